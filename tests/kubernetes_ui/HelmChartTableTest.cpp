@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(view.viewport()->width(), 856);
         QCOMPARE(layout.resolvedFlexWidth(), 400.0);
         const K8sTableHeader &header = *view.header();
-        const int pad = K8sRowStyle::horizontalPadding;
+        const int pad = K8sRowStyle::cellHorizontalPadding;
         const int icon = header.sectionOf(QStringLiteral("icon"));
         const int appVersion = header.sectionOf(QStringLiteral("appVersion"));
         QCOMPARE(header.sectionViewportPosition(icon), pad);

@@ -1714,7 +1714,7 @@ private slots:
         K8sTableHeader &header = *table.header();
         QTRY_VERIFY(layout.lastFlex() && layout.lastFlex()->containerWidth == table.viewport()->width());
         QTRY_COMPARE(header.sectionSize(header.sectionOf("name")), qRound(layout.resolvedFlexWidth()));
-        const int pad = K8sRowStyle::horizontalPadding;
+        const int pad = K8sRowStyle::cellHorizontalPadding;
         const int first = header.logicalIndex(0);
         const int last = header.logicalIndex(header.count() - 1);
         QScrollBar &bar = *table.horizontalScrollBar();

@@ -463,7 +463,7 @@ private slots:
             for (int y = 2; y < bar.height() - 2 && firstInk < 0; ++y)
                 if (qGray(bar.pixel(x, y)) > 0x40)
                     firstInk = x;
-        const int textStart = K8sRowStyle::horizontalPadding + 14 + K8sRowStyle::cellInset;
+        const int textStart = K8sRowStyle::cellHorizontalPadding + 14 + K8sRowStyle::cellInset;
         QVERIFY2(firstInk >= textStart && firstInk <= textStart + 3, qPrintable(QString::number(firstInk)));
     }
 

@@ -39,6 +39,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QUrl>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -202,7 +207,7 @@ private slots:
         QCOMPARE(labelOf(view, u"logCount"_s), u"2 lines"_s);
         QCOMPARE(labelOf(view, u"scriptFileName"_s), u"drain.sh"_s);
         QVERIFY(!one(view, u"scriptBox"_s));
-        QPlainTextEdit *log = view.logBox();
+        QTextEdit *log = view.logBox();
         QVERIFY(log);
         QCOMPARE(log->toPlainText(), u"$\tuptime\n\u00BB\tstopping web"_s);
         QVERIFY(labelOf(view, u"startedAt"_s).startsWith(u"started 2 minutes ago"_s));
@@ -221,7 +226,7 @@ private slots:
         // No output at all: "none" and the note.
         one<QAbstractButton>(view, u"logToggle"_s)->click();
         QCOMPARE(chipValue(view, u"chip:STDOUT"_s), u"none"_s);
-        QCOMPARE(view.logBox()->toPlainText(), u"\u2261\tScript produced no stdout."_s);
+        QCOMPARE(view.logBox()->toPlainText(), u"\uFFFC\tScript produced no stdout."_s);
 
         QTest::mouseClick(one<QAbstractButton>(view, u"backButton"_s), Qt::LeftButton);
         QCOMPARE(dismissed, 1);
@@ -276,11 +281,11 @@ private slots:
         run->beginTarget(web, u"web-1"_s, 3);
         run->appendLine(web, streamed(S::stdErr, u"first complaint"_s, step));
         view.refresh();
-        QPointer<QPlainTextEdit> log = view.logBox();
+        QPointer<QTextEdit> log = view.logBox();
         QPointer<QWidget> detail = one(view, u"targetDetail"_s);
         QVERIFY(log && detail);
         // Only stderr so far: its row, then the note that nothing came on stdout.
-        QCOMPARE(log->toPlainText(), u"!\tfirst complaint\n\u2261\tScript produced no stdout."_s);
+        QCOMPARE(log->toPlainText(), u"!\tfirst complaint\n\uFFFC\tScript produced no stdout."_s);
         QCOMPARE(chipValue(view, u"chip:STDOUT"_s), u"none"_s);
 
         for (int i = 0; i < 300; ++i)
@@ -320,6 +325,48 @@ private slots:
         QCOMPARE(follow->duration(), 120);
         QCOMPARE(follow->easingCurve().type(), QEasingCurve::Linear);
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() == bar->maximum(), 5000);
+    }
+
+    // Every row's text starts after the marker's slot, whatever the marker, and a long line
+    // wraps under its text; the note without stdout carries its symbol.
+    void logRowsKeepTheirTextColumn()
+    {
+        ThreeStepProject p;
+        auto run = p.run();
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, nullptr}, {});
+        view.resize(1000, 650);
+        view.show();
+        const QUuid web = QUuid::createUuid();
+        const QUuid step = p.pipeline.steps[0].id;
+        run->beginTarget(web, u"web-1"_s, 3);
+        run->appendLine(web, streamed(S::echo, u"tail /var/log/app.log"_s, step));
+        run->appendLine(web, streamed(S::stdErr, u"permission denied "_s.repeated(40), step));
+        view.refresh();
+        QTextEdit *log = view.logBox();
+        QVERIFY(log);
+        QTRY_VERIFY(log->document()->documentLayout()->documentSize().height() > 0);
+        const QTextBlock echo = log->document()->firstBlock();
+        const QTextBlock complaint = echo.next();
+        const QTextBlock note = complaint.next();
+        QVERIFY(note.isValid());
+        const auto textStart = [](const QTextBlock &block) {
+            int afterMarker = 2; // the marker and its tab
+            return block.layout()->lineAt(0).cursorToX(&afterMarker);
+        };
+        const qreal column = textStart(echo);
+        QVERIFY2(column >= 12, qPrintable(QString::number(column)));
+        QCOMPARE(textStart(complaint), column);
+        QCOMPARE(textStart(note), column);
+        QVERIFY(complaint.layout()->lineCount() > 1);
+        for (int i = 1; i < complaint.layout()->lineCount(); ++i)
+            QCOMPARE(complaint.layout()->lineAt(i).x(), column);
+        QString symbol;
+        for (auto it = note.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                symbol = it.fragment().charFormat().toImageFormat().name();
+        QCOMPARE(symbol, u"symbol:text.alignleft"_s);
+        QVERIFY(!log->document()->resource(QTextDocument::ImageResource, QUrl(symbol)).value<QImage>().isNull());
+        shot(view, u"runbook-live-run-wrapped-log"_s);
     }
 
     // A target that failed on its third step: the diagnosis of its stderr, the remedy that

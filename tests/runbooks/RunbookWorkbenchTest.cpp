@@ -68,6 +68,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QScreen>

@@ -107,7 +107,7 @@ void ProgressCapsule::paintEvent(QPaintEvent *)
 
 namespace RunViewParts {
 
-QWidget *statusTile(RunbookRunStatus status, int size, int symbolSize, QWidget *parent)
+QWidget *statusBadgeTile(RunbookRunStatus status, int size, int symbolSize, QWidget *parent)
 {
     const RunStatusStyle style = RunStatusStyle::of(status);
     auto *tile = new RoundedBox(P::hex(style.colorHex, 0.14), Qt::transparent, size / 4.0, parent);

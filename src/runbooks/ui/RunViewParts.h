@@ -69,7 +69,7 @@ private:
 namespace RunViewParts {
 
 // A square tile in the status colour at 14 % with the status symbol on it.
-QWidget *statusTile(RunbookRunStatus status, int size, int symbolSize, QWidget *parent = nullptr);
+QWidget *statusBadgeTile(RunbookRunStatus status, int size, int symbolSize, QWidget *parent = nullptr);
 // A capsule with the status label; outlined when `outlined`.
 QWidget *statusCapsule(RunbookRunStatus status, bool outlined, QWidget *parent = nullptr);
 // A horizontal (or vertical) hairline of the line colour.

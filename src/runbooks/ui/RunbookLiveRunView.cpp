@@ -13,7 +13,9 @@
 #include "runbooks/workbench/RunbookRunRows.h"
 #include "runbooks/workbench/RunbookStderrDiagnosis.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/Symbols.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -23,6 +25,10 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFormat>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,12 +96,22 @@ private:
     bool m_selected;
 };
 
-// Writes a target's lines into its log box, each after its stream's marker, and keeps the
-// newest at the bottom.
-void fillLog(QPlainTextEdit *box, const QList<RunbookStreamLine> &lines)
+// The fixed slot of a log row's stream marker; its text starts after it.
+constexpr qreal logMarkerSlot = 12;
+
+// Writes a target's lines into its log box, each after its stream's marker in a slot of its
+// own (a wrapped line goes on under its text, not under the marker), and the note when no line
+// came on stdout.
+void fillLog(QTextEdit *box, const QList<RunbookStreamLine> &lines)
 {
-    QTextCursor cursor(box->document());
+    QTextDocument *document = box->document();
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
+    QTextBlockFormat row;
+    row.setLeftMargin(logMarkerSlot);
+    row.setTextIndent(-logMarkerSlot);
+    row.setTabPositions({QTextOption::Tab(logMarkerSlot, QTextOption::LeftTab)});
+    cursor.setBlockFormat(row);
     QTextCharFormat marker;
     marker.setForeground(P::muted);
     marker.setFontWeight(QFont::DemiBold);
@@ -103,7 +119,7 @@ void fillLog(QPlainTextEdit *box, const QList<RunbookStreamLine> &lines)
     bool anyStdout = false;
     for (const RunbookStreamLine &line : lines) {
         if (!first)
-            cursor.insertBlock();
+            cursor.insertBlock(row);
         first = false;
         QTextCharFormat text;
         QString mark;
@@ -127,16 +143,28 @@ void fillLog(QPlainTextEdit *box, const QList<RunbookStreamLine> &lines)
     }
     if (!anyStdout) {
         if (!first)
-            cursor.insertBlock();
+            cursor.insertBlock(row);
+        const QUrl noteSymbol(QStringLiteral("symbol:text.alignleft"));
+        const int size = QFontMetrics(box->font()).height() - 4;
+        document->addResource(QTextDocument::ImageResource, noteSymbol,
+                              Symbols::icon(noteSymbol.path(), P::muted)
+                                  .pixmap(QSize(size, size), box->devicePixelRatioF())
+                                  .toImage());
+        QTextImageFormat symbol;
+        symbol.setName(noteSymbol.toString());
+        symbol.setWidth(size);
+        symbol.setHeight(size);
+        symbol.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        cursor.insertImage(symbol);
         QTextCharFormat note;
         note.setForeground(P::muted);
-        cursor.insertText(QStringLiteral("\u2261\tScript produced no stdout."), note);
+        cursor.insertText(QStringLiteral("\tScript produced no stdout."), note);
     }
     cursor.endEditBlock();
 }
 
 // The log box scrolls to its newest line, linearly over 0.12 s, from `from`.
-void followNewest(QPlainTextEdit *box, int from)
+void followNewest(QTextEdit *box, int from)
 {
     QScrollBar *bar = box->verticalScrollBar();
     bar->setValue(from);
@@ -414,7 +442,7 @@ QWidget *RunbookLiveRunView::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addWidget(Parts::statusTile(m_state->status(), 28, 14, header));
+    row->addWidget(Parts::statusBadgeTile(m_state->status(), 28, 14, header));
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
@@ -551,7 +579,7 @@ QWidget *RunbookLiveRunView::buildDetail(const QUuid &targetId, const RunbookTar
     // Header: tile, name, status capsule and "n of m steps".
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(Parts::statusTile(target.status, 24, 12, pane));
+    header->addWidget(Parts::statusBadgeTile(target.status, 24, 12, pane));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
     QLabel *name = P::label(target.targetName, 13, QFont::DemiBold, P::primary, pane);
@@ -711,7 +739,7 @@ QWidget *RunbookLiveRunView::buildStepResultCard(const QUuid &targetId, const Ru
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(Parts::statusTile(target.status, 32, 14, card));
+    header->addWidget(Parts::statusBadgeTile(target.status, 32, 14, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     // A run refused before dispatch ran nothing: no shell returned anything.
@@ -811,20 +839,18 @@ QWidget *RunbookLiveRunView::buildLogSection(const QUuid &targetId)
     if (!m_showRawLog)
         return section;
 
-    auto *box = new QPlainTextEdit(section);
+    // A rich-text box: the plain one lays its rows out without their marker slot.
+    auto *box = new QTextEdit(section);
     box->setObjectName(QStringLiteral("logBox"));
     box->setReadOnly(true);
-    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setUndoRedoEnabled(false);
+    box->setLineWrapMode(QTextEdit::WidgetWidth);
     box->setMinimumHeight(220);
     box->setMaximumHeight(360);
     box->setFont(P::font(12));
-    box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 6px; "
+    box->setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: 1px solid %2; border-radius: 6px; "
                                       "padding: 4px; }")
                            .arg(P::background.name(), P::line.name()));
-    QTextOption option = box->document()->defaultTextOption();
-    // A tab after the one-character marker keeps every text in one column, 12 points in.
-    option.setTabStopDistance(12);
-    box->document()->setDefaultTextOption(option);
     fillLog(box, lines);
     // A box built anew stands at its newest line once it has its size.
     QTimer::singleShot(0, box, [box] { box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum()); });

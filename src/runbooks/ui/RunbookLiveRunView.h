@@ -17,6 +17,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QTextEdit;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -53,7 +54,7 @@ public:
     bool detailsExpanded(const QUuid &targetId) const { return m_expanded.contains(targetId); }
     ConfirmationSheet *confirmationSheet() const { return m_sheet; }
     // The raw log box of the focused target, when shown.
-    QPlainTextEdit *logBox() const { return m_logBox; }
+    QTextEdit *logBox() const { return m_logBox; }
     qsizetype builtTargetRowCount() const { return m_targetRowsBuilt; }
 
     void focusTarget(const QUuid &targetId);
@@ -120,7 +121,7 @@ private:
     QList<RunbookLiveRun::Target> m_sortedTargets;
     QVBoxLayout *m_targetRows = nullptr;
     qsizetype m_targetRowsBuilt = 0;
-    QPlainTextEdit *m_logBox = nullptr;
+    QTextEdit *m_logBox = nullptr;
     std::optional<QUuid> m_newestLogLine; // the log box follows it as it changes
     QLabel *m_logCount = nullptr;
     ElidedLabel *m_stdoutCount = nullptr;

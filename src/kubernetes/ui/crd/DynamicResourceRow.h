@@ -21,7 +21,7 @@ class DynamicResourceRow : public QWidget {
 public:
     // The metrics of the resource tables' rows.
     static constexpr int rowHeight = K8sRowStyle::rowHeight;
-    static constexpr int sidePadding = K8sRowStyle::horizontalPadding;
+    static constexpr int sidePadding = K8sRowStyle::cellHorizontalPadding;
     static constexpr int namespaceWidth = 120;
     static constexpr int ageWidth = 60;
 

@@ -100,7 +100,7 @@ struct K8sRowStyle {
     static constexpr int headerHeight = 26;
     static constexpr int cellInset = 6;
     // Before the first column and after the last one, in the header and every row.
-    static constexpr int horizontalPadding = int(K8sColumnLayout::rowPadding);
+    static constexpr int cellHorizontalPadding = int(K8sColumnLayout::rowPadding);
     // The stripes behind the rows (even rows counted from 0, odd rows), the row under the
     // pointer and the selected row, which keeps its colour while hovered.
     static constexpr QRgb rowBackground = 0xFF252525;

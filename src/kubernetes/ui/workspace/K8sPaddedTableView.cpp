@@ -28,7 +28,7 @@ QModelIndex K8sPaddedTableView::indexAt(const QPoint &point) const
     const QHeaderView *header = horizontalHeader();
     if (row < 0 || header->count() == 0)
         return index;
-    constexpr int pad = K8sRowStyle::horizontalPadding;
+    constexpr int pad = K8sRowStyle::cellHorizontalPadding;
     int column = -1;
     if (point.x() < cellsLeft() && point.x() >= cellsLeft() - pad)
         column = header->logicalIndexAt(cellsLeft());
@@ -48,7 +48,7 @@ void K8sPaddedTableView::selectRow(int row)
 
 void K8sPaddedTableView::alignHeader()
 {
-    const int offset = horizontalScrollBar()->value() - K8sRowStyle::horizontalPadding;
+    const int offset = horizontalScrollBar()->value() - K8sRowStyle::cellHorizontalPadding;
     if (horizontalHeader()->offset() != offset)
         horizontalHeader()->setOffset(offset);
 }
@@ -67,7 +67,7 @@ void K8sPaddedTableView::updateGeometries()
     if (horizontalScrollMode() == ScrollPerPixel) {
         // The base's range for the cells alone, widened by both insets; the viewport without
         // scroll bars counts when everything fits in it, as the base has it.
-        const int content = horizontalHeader()->length() + 2 * K8sRowStyle::horizontalPadding;
+        const int content = horizontalHeader()->length() + 2 * K8sRowStyle::cellHorizontalPadding;
         int room = viewport()->width();
         const QSize most = maximumViewportSize();
         if (most.width() >= content && most.height() >= verticalHeader()->length())

@@ -4,7 +4,7 @@
 
 namespace obre {
 
-// A resource table whose header and rows stand `K8sRowStyle::horizontalPadding` in from both
+// A resource table whose header and rows stand `K8sRowStyle::cellHorizontalPadding` in from both
 // ends of the scrolled content: the header's offset runs that far behind the horizontal scroll
 // bar, and the scroll range holds both insets. The insets belong to the rows: a point in one
 // is in the nearest cell of its row, so clicks, hover and menus reach the row across them.

@@ -345,7 +345,7 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
     const auto labels = [this] {
         return QRect(-horizontalOffset(), 0, m_header->length(), m_header->height());
     };
-    const int pad = K8sRowStyle::horizontalPadding;
+    const int pad = K8sRowStyle::cellHorizontalPadding;
     // The header's own stages: its cells, then the header stretched to the table's width.
     k8sProbeReporter(m_header, QStringLiteral("A_header_cellHStack"), monitor, labels);
     k8sProbeReporter(m_header, QStringLiteral("B_header_afterMaxWidthFrame"), monitor);
