@@ -510,6 +510,12 @@ private slots:
             QTest::keyClick(bar->searchField(), key, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(view.fontPointSize(), size);
         QVERIFY(bar->searchField()->hasFocus());
+        // So is the clear key: the screen stays and nothing reaches the child.
+        QSignalSpy toChild(&view, &TerminalView::dataToChild);
+        QTest::keyClick(bar->searchField(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(tabScreenText(view).contains("needle three"));
+        QCOMPARE(toChild.count(), 0);
+        QVERIFY(bar->searchField()->hasFocus());
 
         // Resized, the view lays out its scroll bar again: the bar stays over it, right end
         // and close button included.
