@@ -463,6 +463,20 @@ private slots:
             QVERIFY(!QFileInfo::exists(folder));
             QCOMPARE(removedLines(), before + 2);
         }
+        {
+            // The runbook's exit callback comes last: the materials are gone when it runs.
+            TerminalSession terminal;
+            const AskpassSetup materials = AskpassSetup::make(QStringLiteral("s3cret"), QStringLiteral("ssh[web1]"));
+            QVERIFY(materials.tempDirURL);
+            folder = *materials.tempDirURL;
+            const auto cleanup = qScopeGuard([&] { materials.cleanup(QStringLiteral("test")); });
+            terminal.setVaultAskpass(materials);
+            std::optional<bool> leftWhenTold;
+            terminal.setOnPtyExitObserved([&](std::optional<qint32>) { leftWhenTold = QFileInfo::exists(folder); });
+            QVERIFY(terminal.start("/bin/sh", {"-c", "exit 0"}, QProcessEnvironment()));
+            QTRY_VERIFY_WITH_TIMEOUT(leftWhenTold.has_value(), 5000);
+            QCOMPARE(*leftWhenTold, false);
+        }
     }
 
     void findBarSearchesAndClosesBackToTheTerminal()
