@@ -6,6 +6,7 @@
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
 #include "security/KeychainCredentialStore.h"
+#include "terminal/SudoPromptFiller.h"
 #include "terminal/TerminalPTYDriver.h"
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -99,6 +100,35 @@ private slots:
         offer->accept();
         QVERIFY(store.exists("db1", 22, "ops"));
         QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] save-offer=saved credentialType=sudo"));
+        QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] promptType=sudo credentialType=sudo biometricAvailable=true "
+                                          "alternateScreen=false allowed=false blockReason=no-sudo-credential "
+                                          "cacheHit=false"));
+    }
+
+    // A workbench pane's terminal (made by the interactive registry, shown by views that come
+    // and go) gets one filler, scoped by the saved SSH session the registry gave it; its save
+    // offer shows over the latest view.
+    void paneTerminalsAnswerSudoPromptsOnce()
+    {
+        const test::ConsoleDiagnosticsScope routing;
+        CredentialsFixture credentials;
+        Session session;
+        session.host = "db1";
+        session.username = "ops";
+        session.type = SessionType::ssh;
+        TerminalSession terminal;
+        terminal.resize(24, 80);
+        terminal.setCredentialSession(session);
+        QWidget first, second;
+        second.resize(700, 300);
+        second.show();
+        SudoPromptFiller *filler = sudoPromptFiller(terminal, terminal.credentialSession(), credentials.store,
+                                                    [&] { return &first; });
+        QCOMPARE(sudoPromptFiller(terminal, terminal.credentialSession(), credentials.store, [&] { return &second; }),
+                 filler);
+        terminal.receive("[sudo] password for ops: ");
+        QTRY_VERIFY(second.findChild<SudoSaveOfferDialog *>() != nullptr);
+        QVERIFY(!first.findChild<SudoSaveOfferDialog *>());
         QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] promptType=sudo credentialType=sudo biometricAvailable=true "
                                           "alternateScreen=false allowed=false blockReason=no-sudo-credential "
                                           "cacheHit=false"));

@@ -463,6 +463,20 @@ private slots:
             QVERIFY(!QFileInfo::exists(folder));
             QCOMPARE(removedLines(), before + 2);
         }
+        {
+            // The runbook's exit callback comes last: the materials are gone when it runs.
+            TerminalSession terminal;
+            const AskpassSetup materials = AskpassSetup::make(QStringLiteral("s3cret"), QStringLiteral("ssh[web1]"));
+            QVERIFY(materials.tempDirURL);
+            folder = *materials.tempDirURL;
+            const auto cleanup = qScopeGuard([&] { materials.cleanup(QStringLiteral("test")); });
+            terminal.setVaultAskpass(materials);
+            std::optional<bool> leftWhenTold;
+            terminal.setOnPtyExitObserved([&](std::optional<qint32>) { leftWhenTold = QFileInfo::exists(folder); });
+            QVERIFY(terminal.start("/bin/sh", {"-c", "exit 0"}, QProcessEnvironment()));
+            QTRY_VERIFY_WITH_TIMEOUT(leftWhenTold.has_value(), 5000);
+            QCOMPARE(*leftWhenTold, false);
+        }
     }
 
     void findBarSearchesAndClosesBackToTheTerminal()
@@ -509,6 +523,12 @@ private slots:
         for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal, Qt::Key_Underscore, Qt::Key_ParenRight})
             QTest::keyClick(bar->searchField(), key, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(view.fontPointSize(), size);
+        QVERIFY(bar->searchField()->hasFocus());
+        // So is the clear key: the screen stays and nothing reaches the child.
+        QSignalSpy toChild(&view, &TerminalView::dataToChild);
+        QTest::keyClick(bar->searchField(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(tabScreenText(view).contains("needle three"));
+        QCOMPARE(toChild.count(), 0);
         QVERIFY(bar->searchField()->hasFocus());
 
         // Resized, the view lays out its scroll bar again: the bar stays over it, right end

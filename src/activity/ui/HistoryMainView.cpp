@@ -720,6 +720,10 @@ void HistoryMainView::refreshResult()
     m_emptyClear->setVisible(m_filters.isActive());
 }
 
+// The anchor counts events in the order the list shows them (each day's events gathered under
+// its header), not in the sorted order before the grouping: under a column other than the date
+// the two differ, and a page move counted in the sorted order would as often go up the list as
+// down it.
 void HistoryMainView::movePage(int delta)
 {
     const qsizetype count = m_model->eventCount();

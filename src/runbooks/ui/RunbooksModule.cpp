@@ -28,6 +28,7 @@
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalLauncher.h"
+#include "terminal/ui/TerminalRemoteFeatures.h"
 #include "window/WindowModel.h"
 
 #include <QLabel>
@@ -67,7 +68,13 @@ RunbookBottomPanel::SessionPanes runbookSessionPanes(WindowModel &model)
         auto *terminal = live && live->terminal ? dynamic_cast<TerminalSession *>(live->terminal->object()) : nullptr;
         if (!terminal)
             return new QLabel(u"This terminal cannot be shown."_s, parent);
-        return makeTerminalView(*terminal, storedTerminalFontSize(), terminals, parent);
+        PasswordAwareTerminalView *view = makeTerminalView(*terminal, storedTerminalFontSize(), terminals, parent);
+        // The pane's terminal answers sudo prompts as a tab's does, for the saved SSH session it
+        // was opened for; the save offer shows over the pane's latest view.
+        if (terminals.credentials)
+            sudoPromptFiller(*terminal, terminal->credentialSession(), *terminals.credentials,
+                             [view = QPointer<QWidget>(view)] { return view.data(); });
+        return view;
     };
     if (model.services().rdpSessions)
         panes.rdp = windowRDPServices(model);

@@ -171,18 +171,19 @@ bool PasswordAwareTerminalView::event(QEvent *event)
 void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
 {
     if (isCommandKey(event)) {
+        const ZoomKey zoom = zoomKeyOf(event);
+        if ((event->key() == findKey || event->key() == Qt::Key_K || zoom != ZoomKey::none) && findFieldHasFocus()) {
+            // Left by the find field, which has the keyboard: the terminal's keys are not the
+            // field's, so neither a clear nor a zoom happens from there.
+            event->ignore();
+            return;
+        }
         if (event->key() == findKey) {
             showFindBar();
             return;
         }
         if (event->key() == Qt::Key_K) {
             clearScreenAndScrollback();
-            return;
-        }
-        const ZoomKey zoom = zoomKeyOf(event);
-        if (zoom != ZoomKey::none && findFieldHasFocus()) {
-            // Left by the find field, which has the keyboard: not the terminal's to zoom.
-            event->ignore();
             return;
         }
         if (zoom != ZoomKey::none) {

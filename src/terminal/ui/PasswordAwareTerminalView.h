@@ -77,7 +77,7 @@ private:
     static ZoomKey zoomKeyOf(const QKeyEvent *event);
     static bool isCommandKey(const QKeyEvent *event);
     void zoomBy(double step);
-    // The zoom keys are the terminal's only while it, not its find bar, has the keyboard.
+    // The terminal's keys (find, clear, zoom) are its own only while it, not its find bar, has the keyboard.
     bool findFieldHasFocus() const;
     void trace(const QString &label);
     void traceFrameChange(QResizeEvent *event);

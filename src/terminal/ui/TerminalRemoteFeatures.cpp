@@ -31,18 +31,29 @@ void attachRemoteFeatures(TerminalSession &terminalSession, const Session &sessi
     if (TerminalContextDetector *detector = terminalSession.contextDetector())
         detector->onObservation = [coordinator](const Observation &o) { coordinator->ingest(o); };
 
-    auto terminal = std::make_shared<TerminalSessionAdapter>(terminalSession);
-    auto *filler = new SudoPromptFiller(*terminal, credentials, &terminalSession);
-    if (session.type != SessionType::local)
-        filler->setSession(session);
+    SudoPromptFiller *filler = sudoPromptFiller(
+        terminalSession, session.type != SessionType::local ? std::optional(session) : std::nullopt, credentials,
+        std::move(dialogParent));
     filler->contextStack = [coordinator] { return std::optional(coordinator->stack()); };
+}
+
+SudoPromptFiller *sudoPromptFiller(TerminalSession &terminalSession, std::optional<Session> session,
+                                   KeychainCredentialStore &credentials, std::function<QWidget *()> dialogParent)
+{
+    auto *filler = terminalSession.findChild<SudoPromptFiller *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!filler) {
+        auto terminal = std::make_shared<TerminalSessionAdapter>(terminalSession);
+        filler = new SudoPromptFiller(*terminal, credentials, &terminalSession);
+        filler->setSession(std::move(session));
+        terminalSession.setPromptHandler([filler, terminal](const QString &text) { filler->handle(text); });
+    }
     filler->offerSave = [dialogParent = std::move(dialogParent), filler](const SudoPromptFiller::Scope &scope) {
         SudoSaveOfferDialog::offer(dialogParent ? dialogParent() : nullptr, scope, [filler = QPointer(filler), scope](const std::optional<QString> &pw) {
             if (filler)
                 filler->completeSaveOffer(scope, pw);
         });
     };
-    terminalSession.setPromptHandler([filler, terminal](const QString &text) { filler->handle(text); });
+    return filler;
 }
 
 } // namespace obre

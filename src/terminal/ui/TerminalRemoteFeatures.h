@@ -10,6 +10,7 @@ class QWidget;
 namespace obre {
 
 class KeychainCredentialStore;
+class SudoPromptFiller;
 class TerminalSession;
 class UserDefaults;
 
@@ -21,5 +22,11 @@ void attachRemoteFeatures(TerminalSession &terminal, const Session &session,
                           std::function<void(const TerminalContextStack &)> onContextStack,
                           KeychainCredentialStore &credentials, UserDefaults &defaults,
                           std::function<QWidget *()> dialogParent);
+
+// The terminal's sudo prompt filler, made on the first call with `session` as its fallback scope
+// and kept with the terminal; every call points its save offer at dialogParent(). A terminal
+// that views come and go over (the runbook workbench's SSH panes) gets its filler once.
+SudoPromptFiller *sudoPromptFiller(TerminalSession &terminal, std::optional<Session> session,
+                                   KeychainCredentialStore &credentials, std::function<QWidget *()> dialogParent);
 
 } // namespace obre
