@@ -272,7 +272,13 @@ private slots:
         const QString path = "/api/v1/namespaces/a/pods/p";
 
         w.state->openKubernetesYAMLTab(record.id, "Prod", path, "Pod", "p", "a", QString("first"));
+        const QUuid opened = *w.state->tabs().selectedTabId();
+        // A second request for the object focuses its tab again, from wherever the user is.
+        w.state->tabs().setSelectedTabId(w.state->tabs().activeTabs().first().id);
+        w.state->navigation().setSidebarSection(SidebarSection::issues);
         w.state->openKubernetesYAMLTab(record.id, "Prod", path, "Pod", "p", "a", QString("second"));
+        QCOMPARE(w.state->tabs().selectedTabId(), std::optional<QUuid>(opened));
+        QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
         w.state->openKubernetesYAMLTab(QUuid::createUuid(), "Gone", path, "Pod", "p", "a", std::nullopt);
         QCOMPARE(w.state->tabs().activeTabs().size(), 3);
         const WorkspaceTab first = w.state->tabs().activeTabs().at(1);

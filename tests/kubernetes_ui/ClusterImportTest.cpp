@@ -39,6 +39,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -275,6 +276,76 @@ private slots:
         const KubeconfigDetection detection = detectKubeconfig(userConfig(user));
         QVERIFY(detection.infos);
         QCOMPARE(detection.infos->value(QStringLiteral("x")).authLabel, label);
+    }
+
+    // What the rows and the details show for the chosen context: a cloud's badge in its row and
+    // its provider and sign-in in the details; a cluster of no known cloud gets neither, while
+    // the context and environment rows stay. One context is a read-only field, more a picker.
+    void detailsOfTheChosenContext_data()
+    {
+        QTest::addColumn<QString>("yaml");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("badges");
+        QTest::addColumn<bool>("picker");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("auth");
+        const auto single = [](const QString &server) {
+            return QStringLiteral("kind: Config\ncurrent-context: one\nclusters:\n- name: c\n  cluster: {server: \"https:/"
+                                  "/%1\"}\ncontexts:\n- name: one\n  context: {cluster: c, user: u}\nusers:\n"
+                                  "- name: u\n  user: {token: t}\n")
+                .arg(server);
+        };
+        QTest::newRow("one OpenShift context") << single(QStringLiteral("api.openshift.example:6443")) << QString()
+                                               << QStringList{u"one=OpenShift"_s} << false << u"OpenShift"_s
+                                               << u"Bearer token"_s;
+        QTest::newRow("one context of no known cloud") << single(QStringLiteral("10.0.0.5:6443")) << QString()
+                                                       << QStringList{} << false << QString() << QString();
+        const QStringList managed{u"shop-prod=EKS"_s, u"gke_ops_europe-west1_ops=GKE"_s, u"dev=AKS"_s};
+        QTest::newRow("several, a managed one chosen") << managedKubeconfig << u"dev"_s << managed << true
+                                                       << u"Azure Kubernetes Service"_s
+                                                       << u"kubelogin get-token --server-id"_s;
+        QTest::newRow("several, one of no known cloud chosen")
+            << managedKubeconfig << u"lab"_s << managed << true << QString() << QString();
+    }
+    void detailsOfTheChosenContext()
+    {
+        QFETCH(QString, yaml);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, badges);
+        QFETCH(bool, picker);
+        QFETCH(QString, provider);
+        QFETCH(QString, auth);
+        ImportFixture f;
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
+        sheet.model().replaceText(yaml);
+        waitForDetection(sheet.model());
+        if (!chosen.isEmpty())
+            sheet.model().selectContext(chosen);
+        if (chosen == u"dev") // the managed cloud's prerequisites are checked; let that finish
+            QTRY_VERIFY_WITH_TIMEOUT(sheet.model().diagnostic(), kDeadline);
+        sheet.show();
+        const auto shown = [&sheet](const QString &name) {
+            QList<QWidget *> found;
+            for (QWidget *widget : sheet.findChildren<QWidget *>(name))
+                if (widget->isVisibleTo(&sheet))
+                    found << widget;
+            return found;
+        };
+        QStringList drawnBadges;
+        for (QWidget *badge : shown(u"providerBadge"_s))
+            for (const QLabel *text : badge->findChildren<QLabel *>())
+                if (!text->text().isEmpty())
+                    drawnBadges << badge->parentWidget()->objectName().mid(8) + u'=' + text->text();
+        QCOMPARE(drawnBadges, badges);
+        QCOMPARE(shown(u"contextPicker"_s).size(), picker ? 1 : 0);
+        QCOMPARE(shown(u"contextField"_s).size(), picker ? 0 : 1);
+        if (!picker)
+            QCOMPARE(qobject_cast<QLabel *>(shown(u"contextField"_s).first())->text(), u"one"_s);
+        const QList<QWidget *> providerName = shown(u"providerName"_s);
+        const QList<QWidget *> authField = shown(u"authLabel"_s);
+        QCOMPARE(providerName.isEmpty() ? QString() : qobject_cast<QLabel *>(providerName.first())->text(), provider);
+        QCOMPARE(authField.isEmpty() ? QString() : authField.first()->toolTip(), auth);
+        QCOMPARE(shown(u"environment.dev"_s).size(), 1);
     }
 
     // The Auth field gives the sign-in the room it has: a label that fits is shown whole, a

@@ -14,6 +14,7 @@
 #include "kubernetes/workspace/K8sNavigation.h"
 #include "platform/NotificationCenter.h"
 #include "console/AppLogger.h"
+#include "core/OBRETime.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -145,6 +146,18 @@ private slots:
         QCOMPARE(propertyRow(bare, u"Renew Time"_s)->value, u"—"_s);
         QVERIFY(!propertyRow(bare, u"Lease Transitions"_s));
         QVERIFY(!propertyRow(bare, u"Controlled By"_s));
+
+        // A duration or a count of transitions of 0 reads as none; the renewal shows how long
+        // ago, its tooltip the whole time.
+        const InspectorContent zero =
+            contentOfJson<kube::Lease>(K8sResource::leases, leaseJson(90, 0, R"(,"leaseTransitions":0)"));
+        QCOMPARE(propertyRow(zero, u"Lease Duration Seconds"_s)->value, u"—"_s);
+        QVERIFY(!propertyRow(zero, u"Lease Transitions"_s));
+        const QString renewed = inspectedAt.addSecs(-90).toString(Qt::ISODate);
+        QCOMPARE(propertyRow(zero, u"Renew Time"_s)->value,
+                 OBRETime::text(renewed, OBRETime::Style::relative, inspectedAt));
+        QCOMPARE(propertyRow(zero, u"Renew Time"_s)->tooltip,
+                 std::optional<QString>(OBRETime::text(renewed, OBRETime::Style::full, inspectedAt)));
 
         const InspectorContent held = contentOfJson<kube::Lease>(
             K8sResource::leases, R"({"metadata":{"name":"l","ownerReferences":[{"kind":"Deployment"},{"kind":"Pod","name":"p","controller":false}]},

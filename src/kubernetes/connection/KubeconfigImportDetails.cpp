@@ -6,7 +6,7 @@
 
 namespace obre {
 
-QString kubeAuthLabel(const KubeExecConfig *exec, const KubeNamedUser *user)
+QString authLabel(const KubeExecConfig *exec, const KubeNamedUser *user)
 {
     if (exec) {
         QString label = QFileInfo(exec->command).fileName();
@@ -46,7 +46,7 @@ std::optional<ImportContextInfo> buildContextInfo(const QString &contextName, co
             info.execCommand = name;
         info.execArgs = exec->args;
     }
-    info.authLabel = kubeAuthLabel(exec, user);
+    info.authLabel = authLabel(exec, user);
     info.provider = detectCloudProvider(contextName, cluster->name, info.serverURL,
                                         exec ? std::optional<QString>(exec->command) : std::nullopt);
     return info;

@@ -28,7 +28,7 @@ struct ImportContextInfo {
 
 // "aws eks get-token" (the plug-in's file name and at most its first two arguments), "Bearer
 // token", "Client certificate", "Username / password" or "Anonymous".
-QString kubeAuthLabel(const KubeExecConfig *exec, const KubeNamedUser *user);
+QString authLabel(const KubeExecConfig *exec, const KubeNamedUser *user);
 
 // Nothing when the context or the cluster it names is missing; a missing user signs in as
 // "Anonymous".

@@ -30,14 +30,23 @@ QString describe(const QString &word, const QString &name, const std::optional<Q
     return command;
 }
 
+// "Copy kubectl describe": the command is put together only when the entry is chosen, as the
+// builders run for every row on every build of the table.
+K8sMenuDef describeEntry(const K8sRowHooks &hooks, const QString &word, const QString &name,
+                         const std::optional<QString> &namespaceName)
+{
+    return K8sMenuDef::action(u"Copy kubectl describe"_s,
+                              copy(hooks, [word, name, namespaceName] { return describe(word, name, namespaceName); }));
+}
+
 // "Copy Name", the kind's own copy entries, "Copy kubectl describe", separator, "Delete".
 QList<K8sMenuDef> copyThenDelete(const K8sRowHooks &hooks, const QString &kind, const QString &word,
                                  const std::optional<QString> &namespaceName, const QString &name,
                                  QList<K8sMenuDef> own = {})
 {
     QList<K8sMenuDef> entries{K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name))};
-    entries << own << K8sMenuDef::action(u"Copy kubectl describe"_s, copy(hooks, describe(word, name, namespaceName)))
-            << K8sMenuDef::separator() << deleteEntry(hooks, kind, namespaceName.value_or(QString()), name);
+    entries << own << describeEntry(hooks, word, name, namespaceName) << K8sMenuDef::separator()
+            << deleteEntry(hooks, kind, namespaceName.value_or(QString()), name);
     return entries;
 }
 
@@ -107,8 +116,7 @@ QList<K8sMenuDef> leaseRowMenu(const kube::Lease &lease, const K8sRowHooks &hook
                             [](const kube::Lease &l) {
                                 return l.spec ? l.spec->holderIdentity.value_or(QString()) : QString();
                             }),
-        K8sMenuDef::action(u"Copy kubectl describe"_s,
-                           copy(hooks, describe(u"lease"_s, name, namespaceOf(lease.metadata)))),
+        describeEntry(hooks, u"lease"_s, name, namespaceOf(lease.metadata)),
     };
 }
 
@@ -121,7 +129,7 @@ QList<K8sMenuDef> horizontalPodAutoscalerRowMenu(const kube::HorizontalPodAutosc
             << copyOf<kube::HorizontalPodAutoscaler>(
                    hooks, u"Copy Target"_s, hpa,
                    [](const kube::HorizontalPodAutoscaler &h) { return h.scaleTargetText(); })
-            << K8sMenuDef::action(u"Copy kubectl describe"_s, copy(hooks, describe(u"hpa"_s, name, ns)));
+            << describeEntry(hooks, u"hpa"_s, name, ns);
     return entries;
 }
 
@@ -133,7 +141,7 @@ QList<K8sMenuDef> podDisruptionBudgetRowMenu(const kube::PodDisruptionBudget &bu
     entries << K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name))
             << copyOf<kube::PodDisruptionBudget>(hooks, u"Copy Selector"_s, budget,
                                                  [](const kube::PodDisruptionBudget &b) { return b.selectorText(); })
-            << K8sMenuDef::action(u"Copy kubectl describe"_s, copy(hooks, describe(u"pdb"_s, name, ns)));
+            << describeEntry(hooks, u"pdb"_s, name, ns);
     return entries;
 }
 
