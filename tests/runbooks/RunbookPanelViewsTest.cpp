@@ -737,6 +737,11 @@ private slots:
         QCOMPARE(strip(), (QStringList{"PROBLEMS", "OUTPUT", "TERMINAL*", "AUDIT", "TIMELINE", "RUNS", "PIPELINE"}));
         QVERIFY(qobject_cast<TerminalPane *>(panel.pane()));
         QCOMPARE(panel.height(), 240);
+        // Under the 6-point handle and the 24-point strip: the strip's bottom line and the line
+        // under it, both in the line colour.
+        const QImage frame = panel.grab().toImage();
+        for (int y : {30, 31})
+            QCOMPARE(frame.pixelColor(400, y), QColor(QStringLiteral("#34373F")));
 
         workspace.appendProblem({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::error,
                                  QStringLiteral("Pipeline did not load"), {}, {}});
