@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
 
 #include <QApplication>
@@ -377,6 +378,41 @@ private slots:
                 white += c.red() > 220 && c.green() > 220 && c.blue() > 220 ? 1 : 0;
             }
         QVERIFY2(blue > 10 && white > 3, qPrintable(u"blue %1, white %2"_s.arg(blue).arg(white)));
+    }
+
+    // The header's mark is the cluster's effective provider: saved, else read off its context;
+    // a cluster the store no longer knows gets the Kubernetes mark.
+    void headerMarkFollowsTheClustersProvider_data()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        QTest::addColumn<P>("saved");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<P>("shown");
+        QTest::newRow("saved aks") << P::aks << u"prod"_s << true << P::aks;
+        QTest::newRow("saved openshift") << P::openshift << u"prod"_s << true << P::openshift;
+        QTest::newRow("generic, gke context") << P::generic << u"gke_shop_europe-west1_prod"_s << true << P::gke;
+        QTest::newRow("generic, plain context") << P::generic << u"prod"_s << true << P::generic;
+        QTest::newRow("unknown cluster") << P::eks << u"prod"_s << false << P::generic;
+    }
+    void headerMarkFollowsTheClustersProvider()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        QFETCH(P, saved);
+        QFETCH(QString, context);
+        QFETCH(bool, known);
+        QFETCH(P, shown);
+        WorkspaceFixture f;
+        f.record.cloudProvider = saved;
+        f.record.contextName = context;
+        f.store.setClusters({f.record});
+        KubernetesYAMLTabData tab = podTab(known ? f.record.id : QUuid::createUuid());
+        KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }});
+        const auto *mark = dynamic_cast<const K8sClusterMark *>(
+            view.header()->findChild<QWidget *>(u"YAMLTabProviderMark"_s));
+        QVERIFY(mark);
+        QCOMPARE(mark->provider(), shown);
+        QCOMPARE(mark->size(), QSize(14, 14));
     }
 
     // A name too long for the header is shortened in its middle: both its ends stay readable.

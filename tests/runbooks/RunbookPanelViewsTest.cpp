@@ -737,6 +737,11 @@ private slots:
         QCOMPARE(strip(), (QStringList{"PROBLEMS", "OUTPUT", "TERMINAL*", "AUDIT", "TIMELINE", "RUNS", "PIPELINE"}));
         QVERIFY(qobject_cast<TerminalPane *>(panel.pane()));
         QCOMPARE(panel.height(), 240);
+        // Under the 6-point handle and the 24-point strip: the strip's bottom line and the line
+        // under it, both in the line colour.
+        const QImage frame = panel.grab().toImage();
+        for (int y : {30, 31})
+            QCOMPARE(frame.pixelColor(400, y), QColor(QStringLiteral("#34373F")));
 
         workspace.appendProblem({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::error,
                                  QStringLiteral("Pipeline did not load"), {}, {}});
@@ -816,6 +821,32 @@ private slots:
         QVERIFY(!panel.pane());
         layout.setBottomPanelOpen(true);
         QTRY_VERIFY(qobject_cast<OutputPane *>(panel.pane()));
+    }
+    // The stored height keeps its fraction; the panel is drawn at the nearest whole point.
+    void bottomPanelHeightRoundsToWholePoints_data()
+    {
+        QTest::addColumn<double>("drag");
+        QTest::addColumn<int>("drawn");
+        QTest::newRow("240.5") << 0.5 << 241;
+        QTest::newRow("240.4") << 0.4 << 240;
+    }
+    void bottomPanelHeightRoundsToWholePoints()
+    {
+        QFETCH(double, drag);
+        QFETCH(int, drawn);
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbookWorkspaceState workspace;
+        RunbookDrawerLayoutState layout;
+        RunbookChangeCoordinator changes;
+        layout.setBottomPanelOpen(true);
+        RunbookBottomPanel panel({workspace, *app, layout, *runs.registry, changes}, std::nullopt, {});
+        layout.dragResize(0);
+        layout.dragResize(-drag); // upward
+        layout.endDragResize();
+        QCOMPARE(layout.height(), 240 + drag);
+        QCOMPARE(panel.height(), drawn);
     }
     // The empty workbench: the hint takes the width up to 320 and never grows wider, the shortcut row sits
     // 18 above the bottom edge at any height, and "New Runbook" asks for the new-runbook page.

@@ -580,6 +580,75 @@ private slots:
                  PromptyKind::loginBanner(std::nullopt));
     }
 
+    // The remaining observation kinds and event lines, each as the trace prints it.
+    void traceTexts_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        const auto obs = [](const ContextObservation &o) { return ContextTrace::observationSummary(o); };
+        QTest::newRow("osc7") << obs(ContextObservation::osc7(1, QString("web-01"), "/srv/app"))
+                              << "osc7[host=web-01 path=/srv/app]";
+        QTest::newRow("osc7 without host") << obs(ContextObservation::osc7(1, std::nullopt, "/"))
+                                           << "osc7[host=nil path=/]";
+        ShellIntegrationMarker marked{ShellIntegrationMarker::Phase::commandEnd, std::nullopt,
+                                      IdentityClaim{QString("ops"), "db-01", IdentityConfidence::authoritative},
+                                      PromptFingerprint{"$ "}};
+        QTest::newRow("osc133") << obs(ContextObservation::shellIntegration(1, marked))
+                                << "osc133[commandEnd id=db-01 fp=yes]";
+        QTest::newRow("osc133 bare") << obs(ContextObservation::shellIntegration(1, {}))
+                                     << "osc133[promptStart id=nil fp=no]";
+        QTest::newRow("closed") << obs(ContextObservation::promptyLine(1, PromptyKind::connectionClosed("db-01")))
+                                << "prompty[closed host=db-01]";
+        QTest::newRow("banner") << obs(ContextObservation::promptyLine(1, PromptyKind::loginBanner(std::nullopt)))
+                                << "prompty[banner host=nil]";
+        QTest::newRow("ssh command") << obs(ContextObservation::promptyLine(1, PromptyKind::sshCommand("ops@db")))
+                                     << "prompty[ssh.cmd dest=ops@db]";
+        QTest::newRow("logout") << obs(ContextObservation::promptyLine(1, PromptyKind::logoutLine()))
+                                << "prompty[logout]";
+        QTest::newRow("pty exit") << obs(ContextObservation::ptyExit(1, 130)) << "pty.exit[code=130]";
+        QTest::newRow("pty exit without code") << obs(ContextObservation::ptyExit(1, std::nullopt))
+                                               << "pty.exit[code=nil]";
+
+        const QUuid layerId = QUuid::fromString(QString("{9f8e7d6c-0000-0000-0000-000000000000}"));
+        const auto line = [](TraceEvent e) { return ContextTrace::traceLine(e); };
+        TraceEvent aliased;
+        aliased.kind = TraceEvent::Case::candidateAliased;
+        aliased.atSeq = 7;
+        aliased.host = "db";
+        aliased.hosts = {"db", "10.0.0.9", "db.lan"};
+        QTest::newRow("candidate alias") << line(aliased) << "seq=7 candidate.alias added=db known={10.0.0.9,db,db.lan}";
+        TraceEvent extended;
+        extended.kind = TraceEvent::Case::layerAliasExtended;
+        extended.atSeq = 8;
+        extended.layerID = layerId;
+        extended.host = "b";
+        extended.hosts = {"c", "b"};
+        QTest::newRow("layer alias") << line(extended) << "seq=8 layer.alias.extend id=9F8E7D6C added=b all={b,c}";
+        TraceEvent confirmed;
+        confirmed.kind = TraceEvent::Case::layerConfirmed;
+        confirmed.atSeq = 9;
+        confirmed.layer = RuntimeContext{RuntimeContextKind::sshHost("db"), std::nullopt, layerId};
+        QTest::newRow("confirm without aliases or seq")
+            << line(confirmed) << "layer.confirm id=9F8E7D6C kind=ssh:@db signals={} atSeq=-";
+        TraceEvent popped;
+        popped.kind = TraceEvent::Case::layerPopped;
+        popped.atSeq = 10;
+        popped.layer = confirmed.layer;
+        popped.popReason = PopReason{PopReason::Case::ptyExit, std::nullopt, {}, {}};
+        QTest::newRow("pop on exit without code") << line(popped) << "seq=10 layer.pop reason=ptyExit(nil) id=9F8E7D6C kind=ssh:@db";
+        TraceEvent ignored;
+        ignored.kind = TraceEvent::Case::observationIgnored;
+        ignored.atSeq = 11;
+        ignored.ignoreReason = IgnoreReason::lowerConfidenceThanCandidate;
+        QTest::newRow("ignored") << line(ignored) << "seq=11 obs.ignore reason=lowerConfidenceThanCandidate";
+    }
+    void traceTexts()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(line, expected);
+    }
+
     void rawValues()
     {
         QCOMPARE(identityConfidenceFromRaw(0), std::optional(IdentityConfidence::cosmetic));

@@ -10,6 +10,7 @@
 #include "runbooks/ui/OutputPane.h"
 #include "runbooks/ui/RunbookAuditPane.h"
 #include "runbooks/ui/RunbookPipelineDiagramView.h"
+#include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/ProblemsPane.h"
 #include "runbooks/ui/RunbookRDPSessionPane.h"
 #include "runbooks/ui/RunbookTimelinePane.h"
@@ -191,12 +192,8 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
     connect(m_close, &QToolButton::clicked, this, [this] { m_stores.layout.setBottomPanelOpen(false); });
     barRow->addWidget(m_close);
     m_column->addWidget(tabBar);
-    for (int i = 0; i < 2; ++i) { // under the strip, and the strip's own bottom line
-        auto *rule = new QWidget(this);
-        rule->setFixedHeight(1);
-        fillBackground(rule, P::withOpacity(P::line, i == 0 ? 0.5 : 1.0));
-        m_column->addWidget(rule);
-    }
+    for (int i = 0; i < 2; ++i) // the strip's own bottom line, and the line under the strip
+        m_column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
 
     connect(&m_stores.workspace, &RunbookWorkspaceState::changed, this, [this] {
         refreshTabs();
