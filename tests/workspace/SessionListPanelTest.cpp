@@ -1527,6 +1527,25 @@ private slots:
         QCOMPARE(find(*w.state, db.id).subgroup, QString());
     }
 
+    // The groups listed follow the saved labels: deleting a label that holds nothing changes
+    // no session, subgroup or colour, and still takes its section away.
+    void theGroupsFollowTheSavedLabels()
+    {
+        using Kind = SessionListModel::RowKind;
+        InventoryWindow w;
+        w.seed({sessionIn("web", "DEV")});
+        w.state->inventory().setCustomLabels({"Apps"});
+        SessionListPanel panel(*w.state);
+        const SessionListModel &model = panel.model();
+        QVERIFY(rowOfKind(model, Kind::groupHeader, "Apps") >= 0);
+        w.state->inventory().setCustomLabels({"Apps", "Ops"});
+        QVERIFY(rowOfKind(model, Kind::groupHeader, "Ops") > rowOfKind(model, Kind::groupHeader, "Apps"));
+        w.state->deleteGroup("Apps");
+        QVERIFY(!w.state->inventory().orderedGroupNames().contains("Apps"));
+        QCOMPARE(rowOfKind(model, Kind::groupHeader, "Apps"), -1);
+        QVERIFY(rowOfKind(model, Kind::groupHeader, "Ops") >= 0);
+    }
+
     // The keyboard cursor stays where the user left it while the rows are rebuilt: on a session
     // moved to another group it follows the session. Without a cursor, the window coming back
     // (a dialog closed) puts it on no row, where a Tab into the list starts at the top.

@@ -712,7 +712,8 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     connect(&appState.navigation(), &Navigation::sessionListToggleRequested, this,
             [this] { m_model.toggleAllGroups(); });
     for (auto signal : {&Inventory::sessionsChanged, &Inventory::groupColorsChanged, &Inventory::subgroupColorsChanged,
-                        &Inventory::customSubgroupsChanged, &Inventory::groupOrderChanged})
+                        &Inventory::customLabelsChanged, &Inventory::customSubgroupsChanged,
+                        &Inventory::groupOrderChanged})
         connect(&appState.inventory(), signal, this, &SessionListPanel::refreshInputs);
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged})
         connect(&appState.tabs(), signal, this, &SessionListPanel::refreshInputs);
