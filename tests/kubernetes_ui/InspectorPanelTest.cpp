@@ -309,6 +309,16 @@ private slots:
         QVERIFY(!panel->body()->findChild<InspExpandableRow *>(u"Annotations"_s));
         QTest::mouseClick(labels->headerButton(), Qt::LeftButton);
         saveShot(*view.inspectorPane(), shotName("inspector-cronjob"));
+
+        // Gone from the cluster, it is no longer inspected (the column shows its empty state,
+        // not a blank pane); another kind's change leaves the inspected object alone.
+        f.store.queueRemoval(f.record.id, K8sResource::pods, u"no-such-pod"_s);
+        f.store.flushQueuedChanges();
+        QVERIFY(f.inspector.inspected());
+        f.store.queueRemoval(f.record.id, K8sResource::cronJobs, f.inspector.inspected()->id);
+        f.store.flushQueuedChanges();
+        QVERIFY(!f.inspector.inspected());
+        QVERIFY(view.inspectorPane()->isHidden());
     }
 
     void eventPanelFollowsTheLiveObject()
