@@ -42,6 +42,8 @@
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/WizardFormControls.h"
 #include "web/ui/WebWorkspaceView.h"
+#include "monitoring/SessionStatusEngine.h"
+#include "web/WebTabState.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -909,6 +911,41 @@ private slots:
         QCOMPARE(state.tabs().activeTabs().first().session.type, SessionType::local);
         QCOMPARE(state.tabs().activeTabs().first().kind(), TabKind::terminal);
         QCOMPARE(view->terminalStack().shown(), TerminalStackView::Shown::panes);
+    }
+
+    // A web session's status dot follows the loads of its shown page: connecting while one
+    // starts, healthy when one ends with a page, disconnected when one ends without. A web tab
+    // whose session is of another type (an address opened as such) sets no dot.
+    void webPagesFeedTheirSessionsDot()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        SessionStatusEngine &engine = *state.services().sessionStatus;
+        Session site;
+        site.id = QUuid::createUuid();
+        site.name = QStringLiteral("site");
+        site.type = SessionType::web;
+        site.host = QStringLiteral("http://127.0.0.1:9/");
+        state.openSession(site);
+        QTRY_VERIFY(view->findChild<WebWorkspaceView *>());
+        const std::shared_ptr<WebTabState> page = state.webMirror().webTabState(site.id);
+        QVERIFY(page);
+        // No event loop runs from here on, so the page's own load reports nothing in between.
+        page->setLoading(true);
+        QCOMPARE(engine.status(site.id), std::optional(ClusterConnectionVisualState::connecting));
+        emit page->navigationEnded(true);
+        QCOMPARE(engine.status(site.id), std::optional(ClusterConnectionVisualState::healthy));
+        emit page->navigationEnded(false);
+        QCOMPARE(engine.status(site.id), std::optional(ClusterConnectionVisualState::disconnected));
+
+        const QUuid address = state.openWebTab(QUrl(QStringLiteral("http://127.0.0.1:9/other")), QStringLiteral("other"));
+        QTRY_COMPARE(view->findChildren<WebWorkspaceView *>().size(), 1);
+        QTRY_COMPARE(state.webMirror().activeWebState(), state.webMirror().webTabState(address));
+        const std::shared_ptr<WebTabState> other = state.webMirror().webTabState(address);
+        other->setLoading(true);
+        emit other->navigationEnded(true);
+        QCOMPARE(engine.status(address), std::nullopt);
+        engine.removeStatus(site.id, SessionStatusSource::web);
     }
 
     // Closing the window with a web tab shown: the page's view lets go of the tab's state in

@@ -18,19 +18,23 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QStringList>("tips"); // back, forward; "+" in front: enabled
         QTest::addColumn<QString>("addressBarPath");
-        QTest::newRow("terminal") << "terminal" << QStringList{"+Go back to /", "+Go forward to /etc/ssh"} << "/etc";
+        QTest::addColumn<QString>("addressBarSession"); // its name; empty for none
+        QTest::newRow("terminal") << "terminal" << QStringList{"+Go back to /", "+Go forward to /etc/ssh"} << "/etc"
+                                  << "remote";
         QTest::newRow("SFTP, though the session has a shell history too")
-            << "sftp" << QStringList{"+Go back to /srv", "No forward directory"} << "/srv/a";
+            << "sftp" << QStringList{"+Go back to /srv", "No forward directory"} << "/srv/a" << "remote";
         QTest::newRow("local files: the terminal's history")
-            << "localFiles" << QStringList{"+Go back to /home", "No forward directory"} << "/tmp";
-        QTest::newRow("web") << "web" << QStringList{"No previous page", "+Go forward"} << "";
-        QTest::newRow("no tab") << "none" << QStringList{"No previous directory", "No forward directory"} << "";
+            << "localFiles" << QStringList{"+Go back to /home", "No forward directory"} << "/tmp" << "";
+        QTest::newRow("web") << "web" << QStringList{"No previous page", "+Go forward"} << "" << "";
+        QTest::newRow("no tab") << "none" << QStringList{"No previous directory", "No forward directory"} << ""
+                                << "";
     }
     void toolbarHistorySources()
     {
         QFETCH(QString, selected);
         QFETCH(QStringList, tips);
         QFETCH(QString, addressBarPath);
+        QFETCH(QString, addressBarSession);
         auto state = apptest::makeAppState();
         apptest::closeAllTabs(*state);
 
@@ -72,8 +76,32 @@ private slots:
         const SessionToolbarValues v = SessionToolbarValues::from(*state);
         QCOMPARE(QStringList({(v.canGoBack ? "+" : "") + v.backTip, (v.canGoForward ? "+" : "") + v.forwardTip}), tips);
         QCOMPARE(v.addressBarPath.value_or(QString()), addressBarPath);
-        QCOMPARE(v.localFilePath.has_value(), selected == "localFiles");
-        QCOMPARE(v.webDisplayURL.has_value(), selected == "web");
+        QCOMPARE(v.addressBarSession ? v.addressBarSession->name : QString(), addressBarSession);
+        QCOMPARE(v.localFilePath, selected == "localFiles" ? std::optional<QString>("/var") : std::nullopt);
+        QCOMPARE(v.webDisplayURL, selected == "web" ? std::optional<QString>("https://grafana.example/d") : std::nullopt);
+    }
+
+    // The star reads the saved session, not the tab's copy of it: a copy that says favourite
+    // without a saved record shows no star, a saved favourite shows it.
+    void favouriteIsTheSavedSessions()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        Session unsaved = apptest::sshSession("unsaved", "a.example", 22, "ops");
+        unsaved.isFavorite = true;
+        apptest::openTerminalTab(*state, unsaved);
+        QVERIFY(!SessionToolbarValues::from(*state).isFavorite);
+
+        const Session saved = apptest::sshSession("saved", "b.example", 22, "ops");
+        apptest::openTerminalTab(*state, saved);
+        Session record = saved;
+        record.isFavorite = true;
+        const QList<Session> before = state->inventory().sessions();
+        state->inventory().setSessions(before + QList<Session>{record});
+        const SessionToolbarValues v = SessionToolbarValues::from(*state);
+        QCOMPARE(v.addressBarSession->id, saved.id);
+        QVERIFY(v.isFavorite);
+        state->inventory().setSessions(before);
     }
 
     // The toolbar is drawn again exactly when something it shows changed: the page address

@@ -191,6 +191,26 @@ private slots:
         QCOMPARE(drawn, brightBox(symbol));
     }
 
+    // A header capsule's symbol is the kit's 9-point symbol and a tile's its 10-point one
+    // (captions left empty, so only the symbols are bright). The tile at rest draws its
+    // colour at 82 %, which a symbol of that colour matches over black.
+    void actionSymbolsAreTheKitsSymbols()
+    {
+        InspectorAction action;
+        action.id = u"yaml"_s;
+        action.icon = u"doc.text"_s;
+        action.role = InspectorActionRole::secondary;
+        InspHeaderActionButton capsule(action);
+        capsule.resize(capsule.sizeHint());
+        InspSymbol nine(u"doc.text"_s, QColor(0xA0, 0xA0, 0xA0), 9);
+        QVERIFY(!brightBox(nine).isEmpty());
+        QCOMPARE(brightBox(capsule), brightBox(nine));
+
+        InspectorActionButton tile(u"doc.text"_s, QString(), Qt::white, {});
+        InspSymbol ten(u"doc.text"_s, QColor(209, 209, 209), 10);
+        QCOMPARE(brightBox(tile), brightBox(ten));
+    }
+
     // "YAML" in the header opens a YAML session on the inspected object's own API path.
     void yamlOpensTheInspectedObject_data()
     {

@@ -53,7 +53,10 @@ private slots:
         auto *catcher = new MiddleClickCatcher(&target);
         QTest::mouseClick(&target, Qt::MiddleButton); // no action yet: nothing happens
         catcher->setOnMiddleClick([&] { ++closes; });
-        QTest::mouseClick(&target, Qt::MiddleButton);
+        QTest::mousePress(&target, Qt::MiddleButton);
+        QCOMPARE(closes, 0); // on release only
+        QTest::mouseRelease(&target, Qt::MiddleButton);
+        QCOMPARE(closes, 1);
         QTest::mouseClick(&target, Qt::LeftButton);
         QTest::mouseClick(&target, Qt::RightButton);
         QTest::mouseClick(&target, Qt::ExtraButton1);

@@ -22,6 +22,9 @@ namespace {
 constexpr int capsulePadX = 6;
 constexpr int capsulePadY = 3;
 constexpr int symbolSize = 9;
+// The capsule's symbol and the tile's, in points: drawn as large as the kit draws any symbol.
+constexpr int capsuleSymbolPoints = 9;
+constexpr int tileSymbolPoints = 10;
 
 } // namespace
 
@@ -60,7 +63,7 @@ QSize InspHeaderActionButton::sizeHint() const
     if (m_action.isLoading)
         width += 10 + 3;
     else if (m_action.icon)
-        width += symbolSize + 3;
+        width += inspSymbolPixels(capsuleSymbolPoints) + 3;
     return {width, std::max(metrics.height(), 10) + 2 * capsulePadY};
 }
 
@@ -100,9 +103,9 @@ void InspHeaderActionButton::paintEvent(QPaintEvent *)
         painter.drawArc(QRectF(x + 1.5, middle - 3.5, 7, 7), (90 - m_spinAngle) * 16, 270 * 16);
         x += 10 + 3;
     } else if (m_action.icon) {
-        painter.drawPixmap(x, middle - symbolSize / 2,
-                           Symbols::icon(*m_action.icon, color).pixmap(symbolSize, symbolSize));
-        x += symbolSize + 3;
+        const int side = inspSymbolPixels(capsuleSymbolPoints);
+        painter.drawPixmap(x, middle - side / 2, Symbols::icon(*m_action.icon, color).pixmap(side, side));
+        x += side + 3;
     }
     painter.setPen(color);
     painter.setFont(font());
@@ -166,18 +169,18 @@ void InspectorActionButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const double hover = std::clamp(m_hover.number(), 0.0, 1.0);
     if (hover > 0) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, qRound(255 * 0.07 * hover)));
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        // Slightly larger while hovered.
+        // Slightly larger while hovered, its tint with it.
         const double scale = 1.0 + 0.02 * hover;
         painter.translate(width() / 2.0, height() / 2.0);
         painter.scale(scale, scale);
         painter.translate(-width() / 2.0, -height() / 2.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, qRound(255 * 0.07 * hover)));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
     painter.setOpacity(0.82 + 0.18 * hover);
     const QFontMetrics metrics(font());
-    const int iconSide = 11;
+    const int iconSide = inspSymbolPixels(tileSymbolPoints);
     const int top = (height() - iconSide - 2 - metrics.height()) / 2;
     painter.drawPixmap((width() - iconSide) / 2, top, Symbols::icon(m_icon, m_color).pixmap(iconSide, iconSide));
     painter.setPen(m_color);
