@@ -106,6 +106,33 @@ private slots:
         QVERIFY(!SIEMSettings::loadConfig().tlsVerify);
     }
 
+    // The pickers' entries in their order; a facility written by other means selects none
+    // and stays as stored until the user picks one.
+    void pickersOfferTheirEntries()
+    {
+        UserDefaults::standard().setValue(QStringLiteral("siem.facility"), 5);
+        Block block;
+        block.settings.setEnabled(true);
+        const auto entries = [&](const char *name) {
+            QStringList texts;
+            auto *picker = block.find<QComboBox>(name);
+            for (int i = 0; i < picker->count(); ++i)
+                texts << picker->itemText(i);
+            return texts;
+        };
+        QCOMPARE(entries("SIEMTransportPicker"), (QStringList{"TLS (TCP)", "TCP (plaintext)"}));
+        QCOMPARE(entries("SIEMSeverityPicker"), (QStringList{"Debug", "Info", "Warning", "Critical"}));
+        QCOMPARE(entries("SIEMFacilityPicker"),
+                 (QStringList{"user (1)", "local0 (16)", "local1 (17)", "local2 (18)", "local3 (19)", "local4 (20)",
+                              "local5 (21)", "local6 (22)", "local7 (23)"}));
+        auto *facility = block.find<QComboBox>("SIEMFacilityPicker");
+        QCOMPARE(facility->currentIndex(), -1);
+        QCOMPARE(SIEMSettings::loadConfig().facility, qint64(5));
+        facility->setCurrentIndex(4);
+        emit facility->activated(4);
+        QCOMPARE(block.settings.facility(), qint64(19));
+    }
+
     void rejectsAFileWithoutCertificate()
     {
         Block block;
