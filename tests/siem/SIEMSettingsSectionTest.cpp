@@ -203,6 +203,17 @@ private slots:
         QVERIFY(block.shown("SIEMImportP12Button"));
         QCOMPARE(passphrase->text(), QString("wrong"));
 
+        // A keychain that refuses the store: its reason after the page's words, no identity.
+        auto &keychain = static_cast<MemoryKeychain &>(Keychain::shared());
+        keychain.failWith = KeychainError::Unavailable;
+        block.section.importClientIdentity(certs->clientP12(), certs->p12Passphrase());
+        QCOMPARE(block.section.testStatus(), SIEMSettingsSection::TestStatus::failure);
+        QCOMPARE(block.section.statusText(),
+                 QString("Could not store client identity: SIEM identity save failed (OSStatus -25291)."));
+        QVERIFY(!block.settings.hasClientIdentity());
+        QVERIFY(block.shown("SIEMImportP12Button"));
+        keychain.failWith.reset();
+
         passphrase->clear();
         QTest::keyClicks(passphrase, certs->p12Passphrase());
         block.section.importClientIdentity(certs->clientP12(), passphrase->text());
