@@ -1,7 +1,9 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/DaemonSet.h"
 #include "kubernetes/models/ResourceQuota.h"
+#include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/workspace/NamespaceCounts.h"
 
 #include <QTest>
@@ -115,6 +117,76 @@ private slots:
         QVERIFY(namespaceOperationalCounts(stateOf({})).isEmpty());
         const auto counts = namespaceOperationalCounts(stateOf({u"Pod:{\"metadata\": {\"name\": \"a\"}}"_qs, u"Pod:{\"metadata\": {\"name\": \"b\"}}"_qs}));
         QCOMPARE(counts.value(QStringLiteral("default")).pods, qint64(2));
+    }
+
+    // The binding count of a service account: role binding subjects fall back to the binding's
+    // namespace and then "default"; cluster role binding subjects count only with both a
+    // namespace and a name; the kind matches only as "ServiceAccount" exactly.
+    void serviceAccountBindings_data()
+    {
+        QTest::addColumn<QStringList>("roleBindings");
+        QTest::addColumn<QStringList>("clusterRoleBindings");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("count");
+        const QString builder = QStringLiteral(R"({"kind": "ServiceAccount", "name": "builder"})");
+        const auto binding = [](const QString &ns, const QString &subjects) {
+            return QStringLiteral(R"({"metadata": {"name": "b"%1}, "subjects": [%2]})")
+                .arg(ns.isEmpty() ? QString() : u", "_qs + ns, subjects);
+        };
+        const QString teamA = QStringLiteral(R"("namespace": "team-a")");
+        QTest::newRow("subject takes the binding's namespace")
+            << QStringList{binding(teamA, builder)} << QStringList{} << "team-a/builder" << qint64(1);
+        QTest::newRow("no namespace at all counts for default")
+            << QStringList{binding({}, builder)} << QStringList{} << "default/builder" << qint64(1);
+        QTest::newRow("subject's own namespace first")
+            << QStringList{binding(teamA, uR"({"kind": "ServiceAccount", "name": "builder", "namespace": "ops"})"_qs)}
+            << QStringList{} << "ops/builder" << qint64(1);
+        QTest::newRow("subject without a name")
+            << QStringList{binding(teamA, uR"({"kind": "ServiceAccount"})"_qs)} << QStringList{} << "team-a/" << qint64(1);
+        QTest::newRow("kind in other case")
+            << QStringList{binding(teamA, uR"({"kind": "serviceaccount", "name": "builder"})"_qs)} << QStringList{}
+            << "team-a/builder" << qint64(0);
+        QTest::newRow("subject without a kind")
+            << QStringList{binding(teamA, uR"({"name": "builder"})"_qs)} << QStringList{} << "team-a/builder" << qint64(0);
+        QTest::newRow("cluster binding subject without a namespace")
+            << QStringList{} << QStringList{binding({}, builder)} << "default/builder" << qint64(0);
+        QTest::newRow("cluster binding subject without a name")
+            << QStringList{} << QStringList{binding({}, uR"({"kind": "ServiceAccount", "namespace": "team-a"})"_qs)}
+            << "team-a/" << qint64(0);
+        QTest::newRow("named twice in one binding")
+            << QStringList{binding(teamA, builder + u", "_qs + builder)} << QStringList{} << "team-a/builder"
+            << qint64(2);
+        QTest::newRow("two role bindings and a cluster role binding")
+            << QStringList{binding(teamA, builder), binding(teamA, builder)}
+            << QStringList{binding({}, uR"({"kind": "ServiceAccount", "name": "builder", "namespace": "team-a"})"_qs)}
+            << "team-a/builder" << qint64(3);
+    }
+    void serviceAccountBindings()
+    {
+        QFETCH(QStringList, roleBindings);
+        QFETCH(QStringList, clusterRoleBindings);
+        QFETCH(QString, key);
+        QFETCH(qint64, count);
+        KubernetesStore store;
+        KubernetesClusterRecord record;
+        store.setClusters({record});
+        int n = 0;
+        const auto withUid = [&n](const QString &json) {
+            QByteArray bytes = json.toUtf8();
+            return bytes.replace("\"metadata\": {", "\"metadata\": {\"uid\": \"b" + QByteArray::number(++n) + "\", ");
+        };
+        QList<kube::RoleBinding> roles;
+        for (const QString &json : roleBindings)
+            roles << decodedObject<kube::RoleBinding>(withUid(json));
+        QList<kube::ClusterRoleBinding> clusterRoles;
+        for (const QString &json : clusterRoleBindings)
+            clusterRoles << decodedObject<kube::ClusterRoleBinding>(withUid(json));
+        store.mergeListing(record.id, roles);
+        store.mergeListing(record.id, clusterRoles);
+        const QHash<QString, qint64> counts = serviceAccountBindingCounts(store.state(record.id));
+        QCOMPARE(counts.value(key), count);
+        if (count == 0)
+            QVERIFY(counts.isEmpty());
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace obre;
@@ -236,9 +237,43 @@ private slots:
         QVERIFY(!wrong.session->connectedAt());
         QTest::qWait(200); // engine lines are queued to the console
         const QString console = consoleText();
-        QVERIFY(console.contains(QStringLiteral("RDP connect to 127.0.0.1:")));
+        // The server showed its certificate before it refused: the line says so.
+        QVERIFY2(console.contains(QStringLiteral("RDP connect to 127.0.0.1:%1 failed at/after the TLS certificate "
+                                                 "stage \u2014 code=")
+                                      .arg(server.port())),
+                 qPrintable(console));
         QVERIFY2(!console.contains(marker), qPrintable(console));
 
+    }
+
+    // Nobody answers on the port: the connect fails before any certificate, and the warning
+    // names that stage with the engine's code, name and detail.
+    void aPortNobodyAnswersFailsBeforeTheCertificateStage()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        LiveRDPSessionDriver driver{LiveRDPSessionDriver::Options{}};
+        std::optional<RDPSessionEvent> failed;
+        driver.onEvent = [&failed](const RDPSessionEvent &event) {
+            if (event.kind == RDPSessionEvent::Kind::failed)
+                failed = event;
+        };
+        RDPConnectionConfig config;
+        config.host = QStringLiteral("127.0.0.1");
+        config.port = port;
+        driver.connect(config, {});
+        QTRY_VERIFY_WITH_TIMEOUT(failed.has_value(), connectDeadlineMs);
+        QVERIFY(!driver.certificateInfo());
+        const QString console = consoleText();
+        const QString head = QStringLiteral("RDP connect to 127.0.0.1:%1 failed before the certificate stage "
+                                            "(transport/TLS negotiation) \u2014 code=")
+                                 .arg(port);
+        QVERIFY2(console.contains(head), qPrintable(console));
+        const QString line = console.mid(console.indexOf(head)).section(u'\n', 0, 0);
+        QVERIFY2(line.contains(QStringLiteral(" name=")) && line.contains(QStringLiteral(" detail=")), qPrintable(line));
+        driver.teardown();
     }
 
     void aDroppedServerIsReconnected()

@@ -141,6 +141,11 @@ private slots:
         const QByteArray bytes = readFile(path);
         QVERIFY(bytes.startsWith("{\"customRunbooks\":[{"));
         QVERIFY(!bytes.contains('\n'));
+        // The three root keys in their order, and no other.
+        const QStringList keys = QJsonDocument::fromJson(bytes).object().keys();
+        QCOMPARE(keys.size(), 3);
+        const qsizetype schedulesAt = bytes.indexOf("],\"schedules\":[");
+        QVERIFY(schedulesAt > 0 && schedulesAt < bytes.indexOf("],\"history\":["));
 
         RunbookStore reread(path);
         QVERIFY(!reread.loadError());

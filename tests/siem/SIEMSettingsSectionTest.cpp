@@ -106,6 +106,33 @@ private slots:
         QVERIFY(!SIEMSettings::loadConfig().tlsVerify);
     }
 
+    // The pickers' entries in their order; a facility written by other means selects none
+    // and stays as stored until the user picks one.
+    void pickersOfferTheirEntries()
+    {
+        UserDefaults::standard().setValue(QStringLiteral("siem.facility"), 5);
+        Block block;
+        block.settings.setEnabled(true);
+        const auto entries = [&](const char *name) {
+            QStringList texts;
+            auto *picker = block.find<QComboBox>(name);
+            for (int i = 0; i < picker->count(); ++i)
+                texts << picker->itemText(i);
+            return texts;
+        };
+        QCOMPARE(entries("SIEMTransportPicker"), (QStringList{"TLS (TCP)", "TCP (plaintext)"}));
+        QCOMPARE(entries("SIEMSeverityPicker"), (QStringList{"Debug", "Info", "Warning", "Critical"}));
+        QCOMPARE(entries("SIEMFacilityPicker"),
+                 (QStringList{"user (1)", "local0 (16)", "local1 (17)", "local2 (18)", "local3 (19)", "local4 (20)",
+                              "local5 (21)", "local6 (22)", "local7 (23)"}));
+        auto *facility = block.find<QComboBox>("SIEMFacilityPicker");
+        QCOMPARE(facility->currentIndex(), -1);
+        QCOMPARE(SIEMSettings::loadConfig().facility, qint64(5));
+        facility->setCurrentIndex(4);
+        emit facility->activated(4);
+        QCOMPARE(block.settings.facility(), qint64(19));
+    }
+
     void rejectsAFileWithoutCertificate()
     {
         Block block;
@@ -175,6 +202,17 @@ private slots:
         QVERIFY(!block.settings.hasClientIdentity());
         QVERIFY(block.shown("SIEMImportP12Button"));
         QCOMPARE(passphrase->text(), QString("wrong"));
+
+        // A keychain that refuses the store: its reason after the page's words, no identity.
+        auto &keychain = static_cast<MemoryKeychain &>(Keychain::shared());
+        keychain.failWith = KeychainError::Unavailable;
+        block.section.importClientIdentity(certs->clientP12(), certs->p12Passphrase());
+        QCOMPARE(block.section.testStatus(), SIEMSettingsSection::TestStatus::failure);
+        QCOMPARE(block.section.statusText(),
+                 QString("Could not store client identity: SIEM identity save failed (OSStatus -25291)."));
+        QVERIFY(!block.settings.hasClientIdentity());
+        QVERIFY(block.shown("SIEMImportP12Button"));
+        keychain.failWith.reset();
 
         passphrase->clear();
         QTest::keyClicks(passphrase, certs->p12Passphrase());

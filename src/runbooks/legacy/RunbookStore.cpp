@@ -79,6 +79,8 @@ void RunbookStore::load()
         } else if (!document->root().isObject()) {
             problem = json::DecodeError::typeMismatch(QLatin1String(json::type::object), document->root()).description();
         } else {
+            // A list the file lacks reads as empty and is no failure: what the file does hold is
+            // kept, and the next save writes all three lists, so nothing it held is lost.
             const json::Value root = document->root();
             m_customRunbooks = readElements<Runbook>(root, "customRunbooks", problem);
             m_schedules = readElements<RunbookSchedule>(root, "schedules", problem);
