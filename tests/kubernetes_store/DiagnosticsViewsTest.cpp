@@ -514,6 +514,40 @@ private slots:
         QVERIFY(retry->isEnabled());
         QVERIFY(!spinner->isVisible());
     }
+
+    // The card takes the width it is offered, 32 in from each side, up to 560, and stays centred.
+    void prerequisitesCardFollowsTheViewsWidth_data()
+    {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("wide window") << 1000 << 560;
+        QTest::newRow("just wider than the card") << 640 << 560;
+        QTest::newRow("narrow sidebar-squeezed body") << 440 << 376;
+    }
+    void prerequisitesCardFollowsTheViewsWidth()
+    {
+        QFETCH(int, viewWidth);
+        QFETCH(int, cardWidth);
+        K8sProviderDiagnosticReport report;
+        report.provider = KubernetesClusterRecord::CloudProvider::eks;
+        report.providerDisplayName = QStringLiteral("Amazon EKS");
+        report.depChecks = {dep(QStringLiteral("aws"), true, std::nullopt, QStringLiteral("sudo apt-get install awscli"))};
+        K8sProviderDiagnosticsView view(report, QUuid::createUuid(), {});
+        view.resize(viewWidth, 650);
+        view.show();
+        QCoreApplication::processEvents();
+        QWidget *card = nullptr;
+        for (QWidget *w : view.findChildren<QWidget *>())
+            if (w->maximumWidth() == 560)
+                card = w;
+        QVERIFY(card);
+        QCOMPARE(card->width(), cardWidth);
+        const int left = card->mapTo(&view, QPoint(0, 0)).x();
+        QVERIFY2(std::abs(left - (viewWidth - cardWidth) / 2) <= 8, qPrintable(QString::number(left)));
+        QCOMPARE(card->mapTo(&view, QPoint(0, 0)).y(), 48);
+        if (viewWidth == 1000)
+            test::saveShot(view, QStringLiteral("provider-prerequisites-1000x650"));
+    }
 };
 
 OBRE_TEST(DiagnosticsViewsTest)

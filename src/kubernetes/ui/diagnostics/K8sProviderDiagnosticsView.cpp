@@ -115,7 +115,13 @@ K8sProviderDiagnosticsView::K8sProviderDiagnosticsView(K8sProviderDiagnosticRepo
     setBackground(content, rgba(background));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(32, 48, 32, 48);
-    column->addWidget(card(), 0, Qt::AlignHCenter | Qt::AlignTop);
+    // The card takes the width offered up to its maximum; what is left is shared either side.
+    auto *centred = new QHBoxLayout;
+    centred->setSpacing(0);
+    centred->addStretch(1);
+    centred->addWidget(card(), 1000);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch();
     scroll->setWidget(content);
     outer->addWidget(scroll);
@@ -127,7 +133,6 @@ QWidget *K8sProviderDiagnosticsView::card()
     setBackground(card, rgba(background),
                   QStringLiteral("border: 1px solid %1; border-radius: 10px;").arg(rgba(divider)));
     card->setMaximumWidth(560);
-    card->setMinimumWidth(480);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
