@@ -531,7 +531,9 @@ private slots:
         K8sProviderDiagnosticReport report;
         report.provider = KubernetesClusterRecord::CloudProvider::eks;
         report.providerDisplayName = QStringLiteral("Amazon EKS");
-        report.depChecks = {dep(QStringLiteral("aws"), true, std::nullopt, QStringLiteral("sudo apt-get install awscli"))};
+        const QString longPath = QStringLiteral("/home/ada/.local/share/toolchains/cloud/amazon/v2.15.30/dist/bin/kubectl");
+        report.depChecks = {dep(QStringLiteral("aws"), true, std::nullopt, QStringLiteral("sudo apt-get install awscli")),
+                            dep(QStringLiteral("kubectl"), true, longPath, std::nullopt)};
         K8sProviderDiagnosticsView view(report, QUuid::createUuid(), {});
         view.resize(viewWidth, 650);
         view.show();
@@ -545,6 +547,20 @@ private slots:
         const int left = card->mapTo(&view, QPoint(0, 0)).x();
         QVERIFY2(std::abs(left - (viewWidth - cardWidth) / 2) <= 8, qPrintable(QString::number(left)));
         QCOMPARE(card->mapTo(&view, QPoint(0, 0)).y(), 48);
+        // A found tool's path stays on one line: whole where it fits, else cut in its middle.
+        QLabel *path = nullptr;
+        for (QLabel *l : view.findChildren<QLabel *>())
+            if (l->text() == longPath || l->text().contains(u'…'))
+                path = l;
+        QVERIFY(path);
+        QVERIFY(path->geometry().right() < card->width());
+        if (viewWidth == 440) {
+            QVERIFY2(path->text().contains(u'…'), qPrintable(path->text()));
+            QVERIFY(path->text().startsWith(QStringLiteral("/home/")));
+            QVERIFY(path->text().endsWith(QStringLiteral("bin/kubectl")));
+        } else {
+            QCOMPARE(path->text(), longPath);
+        }
         if (viewWidth == 1000)
             test::saveShot(view, QStringLiteral("provider-prerequisites-1000x650"));
     }

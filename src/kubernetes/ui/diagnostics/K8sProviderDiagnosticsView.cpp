@@ -3,6 +3,7 @@
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -72,8 +73,14 @@ QWidget *toolRow(const K8sDepCheck &check)
     layout->addLayout(nameRow);
     layout->addWidget(label(check.description, 10, tertiaryText));
     if (check.foundPath) {
-        QLabel *path = label(*check.foundPath, 10, secondaryText);
-        path->setText(path->fontMetrics().elidedText(*check.foundPath, Qt::ElideMiddle, 420));
+        // One line, shortened in the middle to the room the card leaves it.
+        auto *path = new ElidedLabel;
+        path->setTextFormat(Qt::PlainText);
+        path->setFont(font(10));
+        path->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(secondaryText)));
+        path->setElideMode(Qt::ElideMiddle);
+        path->setFullText(*check.foundPath);
+        path->setToolTip({});
         layout->addWidget(path);
     } else if (check.installCmd) {
         layout->addWidget(commandLine(*check.installCmd, QStringLiteral("Copy")));
