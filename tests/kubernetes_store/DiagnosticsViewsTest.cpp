@@ -514,6 +514,56 @@ private slots:
         QVERIFY(retry->isEnabled());
         QVERIFY(!spinner->isVisible());
     }
+
+    // The card takes the width it is offered, 32 in from each side, up to 560, and stays centred.
+    void prerequisitesCardFollowsTheViewsWidth_data()
+    {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("wide window") << 1000 << 560;
+        QTest::newRow("just wider than the card") << 640 << 560;
+        QTest::newRow("narrow sidebar-squeezed body") << 440 << 376;
+    }
+    void prerequisitesCardFollowsTheViewsWidth()
+    {
+        QFETCH(int, viewWidth);
+        QFETCH(int, cardWidth);
+        K8sProviderDiagnosticReport report;
+        report.provider = KubernetesClusterRecord::CloudProvider::eks;
+        report.providerDisplayName = QStringLiteral("Amazon EKS");
+        const QString longPath = QStringLiteral("/home/ada/.local/share/toolchains/cloud/amazon/v2.15.30/dist/bin/kubectl");
+        report.depChecks = {dep(QStringLiteral("aws"), true, std::nullopt, QStringLiteral("sudo apt-get install awscli")),
+                            dep(QStringLiteral("kubectl"), true, longPath, std::nullopt)};
+        K8sProviderDiagnosticsView view(report, QUuid::createUuid(), {});
+        view.resize(viewWidth, 650);
+        view.show();
+        QCoreApplication::processEvents();
+        QWidget *card = nullptr;
+        for (QWidget *w : view.findChildren<QWidget *>())
+            if (w->maximumWidth() == 560)
+                card = w;
+        QVERIFY(card);
+        QCOMPARE(card->width(), cardWidth);
+        const int left = card->mapTo(&view, QPoint(0, 0)).x();
+        QVERIFY2(std::abs(left - (viewWidth - cardWidth) / 2) <= 8, qPrintable(QString::number(left)));
+        QCOMPARE(card->mapTo(&view, QPoint(0, 0)).y(), 48);
+        // A found tool's path stays on one line: whole where it fits, else cut in its middle.
+        QLabel *path = nullptr;
+        for (QLabel *l : view.findChildren<QLabel *>())
+            if (l->text() == longPath || l->text().contains(u'…'))
+                path = l;
+        QVERIFY(path);
+        QVERIFY(path->geometry().right() < card->width());
+        if (viewWidth == 440) {
+            QVERIFY2(path->text().contains(u'…'), qPrintable(path->text()));
+            QVERIFY(path->text().startsWith(QStringLiteral("/home/")));
+            QVERIFY(path->text().endsWith(QStringLiteral("bin/kubectl")));
+        } else {
+            QCOMPARE(path->text(), longPath);
+        }
+        if (viewWidth == 1000)
+            test::saveShot(view, QStringLiteral("provider-prerequisites-1000x650"));
+    }
 };
 
 OBRE_TEST(DiagnosticsViewsTest)

@@ -3,6 +3,7 @@
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -72,8 +73,14 @@ QWidget *toolRow(const K8sDepCheck &check)
     layout->addLayout(nameRow);
     layout->addWidget(label(check.description, 10, tertiaryText));
     if (check.foundPath) {
-        QLabel *path = label(*check.foundPath, 10, secondaryText);
-        path->setText(path->fontMetrics().elidedText(*check.foundPath, Qt::ElideMiddle, 420));
+        // One line, shortened in the middle to the room the card leaves it.
+        auto *path = new ElidedLabel;
+        path->setTextFormat(Qt::PlainText);
+        path->setFont(font(10));
+        path->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(secondaryText)));
+        path->setElideMode(Qt::ElideMiddle);
+        path->setFullText(*check.foundPath);
+        path->setToolTip({});
         layout->addWidget(path);
     } else if (check.installCmd) {
         layout->addWidget(commandLine(*check.installCmd, QStringLiteral("Copy")));
@@ -115,7 +122,13 @@ K8sProviderDiagnosticsView::K8sProviderDiagnosticsView(K8sProviderDiagnosticRepo
     setBackground(content, rgba(background));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(32, 48, 32, 48);
-    column->addWidget(card(), 0, Qt::AlignHCenter | Qt::AlignTop);
+    // The card takes the width offered up to its maximum; what is left is shared either side.
+    auto *centred = new QHBoxLayout;
+    centred->setSpacing(0);
+    centred->addStretch(1);
+    centred->addWidget(card(), 1000);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch();
     scroll->setWidget(content);
     outer->addWidget(scroll);
@@ -127,7 +140,6 @@ QWidget *K8sProviderDiagnosticsView::card()
     setBackground(card, rgba(background),
                   QStringLiteral("border: 1px solid %1; border-radius: 10px;").arg(rgba(divider)));
     card->setMaximumWidth(560);
-    card->setMinimumWidth(480);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
