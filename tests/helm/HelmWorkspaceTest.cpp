@@ -284,6 +284,18 @@ private slots:
         QVERIFY(!area->tab(K8sHelmArea::SubSection::releases)->font().bold());
         QTRY_COMPARE_WITH_TIMEOUT(charts->countText(), u"2 of 2"_s, wiringHang);
         saveShot(workspace, u"helm-area-charts"_s);
+        // Away from the catalog and back: a new table, from its first state, that loads again.
+        QPointer<HelmCatalogView> first = charts;
+        charts->searchField()->setText(u"redis"_s);
+        QCOMPARE(charts->countText(), u"1 of 2"_s);
+        QTest::mouseClick(area->tab(K8sHelmArea::SubSection::releases), Qt::LeftButton);
+        QCOMPARE(area->shownPage(), table);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, wiringHang);
+        QTest::mouseClick(area->tab(K8sHelmArea::SubSection::charts), Qt::LeftButton);
+        charts = qobject_cast<HelmCatalogView *>(area->shownPage());
+        QVERIFY(charts);
+        QCOMPARE(charts->searchField()->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(charts->countText(), u"2 of 2"_s, wiringHang);
         QTest::mouseClick(area->tab(K8sHelmArea::SubSection::releases), Qt::LeftButton);
         QCOMPARE(area->shownPage(), table);
 

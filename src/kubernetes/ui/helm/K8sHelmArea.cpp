@@ -90,6 +90,13 @@ void K8sHelmArea::setSubSection(SubSection section)
         m_pages->addWidget(m_charts);
     }
     m_pages->setCurrentWidget(section == SubSection::charts ? m_charts : m_releases);
+    // Leaving the catalog ends it: coming back makes a new one, with an empty search, the
+    // repositories all shown, name order and a load of its own.
+    if (section != SubSection::charts && m_charts) {
+        m_pages->removeWidget(m_charts);
+        m_charts->deleteLater();
+        m_charts = nullptr;
+    }
     restyle();
     emit subSectionChanged();
 }

@@ -11,7 +11,7 @@ namespace obre {
 
 // The Helm releases entry of a workspace: a bar with the tabs "Releases" and "Charts" over
 // either the cluster's releases table or the chart catalog. A new area starts on releases;
-// the catalog is made when its tab is first pressed and kept while the area lives.
+// the catalog is made each time its tab is pressed and ends when the releases are chosen.
 class K8sHelmArea : public QWidget {
     Q_OBJECT
 public:
