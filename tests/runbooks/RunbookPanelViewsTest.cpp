@@ -618,6 +618,11 @@ private slots:
         saveShot(pane, QStringLiteral("runbooks-runs"));
 
         const QRect liveRect = pane.list()->visualRect(pane.list()->model()->index(0, 0));
+        // A row is a plain button: the pointer over it changes nothing of how it looks.
+        const QImage before = pane.list()->viewport()->grab(liveRect).toImage();
+        QTest::mouseMove(pane.list()->viewport(), liveRect.center());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.list()->indexAt(liveRect.center()).row(), 0, runDeadlineMs);
+        QCOMPARE(pane.list()->viewport()->grab(liveRect).toImage(), before);
         QTest::mouseClick(pane.list()->viewport(), Qt::LeftButton, {}, liveRect.center());
         QTRY_VERIFY_WITH_TIMEOUT(app->navigation().isWaiting<RunbookLiveRunFocus>(), runDeadlineMs);
         const auto focus = app->navigation().take<RunbookLiveRunFocus>();
