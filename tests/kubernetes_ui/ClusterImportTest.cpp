@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -797,6 +798,18 @@ private slots:
         binary.close();
         QVERIFY(!model.loadFile(binary.fileName()));
         QCOMPARE(model.yamlText(), managedKubeconfig);
+
+        // The drop zone asks for one file: YAML, then plain text, then any name.
+        model.setTab(ImportTab::file);
+        auto *drop = sheet.findChild<QPushButton *>(QStringLiteral("chooseFile"));
+        QVERIFY(drop);
+        QTest::mouseClick(drop, Qt::LeftButton);
+        auto *chooser = sheet.findChild<QFileDialog *>();
+        QVERIFY(chooser);
+        QCOMPARE(chooser->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(chooser->nameFilters(),
+                 (QStringList{"YAML (*.yaml *.yml)", "Plain text (*.txt)", "All files (*)"}));
+        chooser->reject();
     }
 
     // The found row's path takes the row's whole room: whole while it fits, else shortened in

@@ -764,8 +764,10 @@ void KubernetesImportSheet::updateImportButton()
 void KubernetesImportSheet::chooseFile()
 {
     QPointer<KubernetesImportSheet> self(this);
+    // YAML (".yaml" and ".yml") and plain text. The file dialogs here filter by name, and a
+    // kubeconfig most often has none ("config"): the last filter lets every name through.
     auto *dialog = new QFileDialog(window(), QStringLiteral("Choose kubeconfig file"), QDir::homePath(),
-                                   QStringLiteral("YAML (*.yaml *.yml);;All files (*)"));
+                                   QStringLiteral("YAML (*.yaml *.yml);;Plain text (*.txt);;All files (*)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
