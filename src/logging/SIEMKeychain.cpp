@@ -69,8 +69,24 @@ std::expected<void, SIEMKeychainError> SIEMKeychain::save(const QByteArray &pkcs
     const QByteArray json = StoredSIEMIdentity{pkcs12, passphrase}.toJson();
     if (json.isEmpty())
         return std::unexpected(SIEMKeychainError{SIEMKeychainError::Kind::encodeFailed, std::nullopt});
-    if (auto stored = keychain().set(m_service, kAccount, json); !stored)
-        return std::unexpected(SIEMKeychainError{SIEMKeychainError::Kind::saveFailed, stored.error()});
+    const auto failed = [](KeychainError status) {
+        return std::unexpected(SIEMKeychainError{SIEMKeychainError::Kind::saveFailed, status});
+    };
+    Keychain &store = keychain();
+    // Update first; add when there is nothing to update. An item that appeared in between is
+    // replaced by deleting it and adding once more.
+    const auto updated = store.update(m_service, kAccount, json);
+    if (updated)
+        return {};
+    if (updated.error() != KeychainError::NotFound)
+        return failed(updated.error());
+    auto added = store.add(m_service, kAccount, json);
+    if (!added && added.error() == KeychainError::Duplicate) {
+        (void)store.remove(m_service, kAccount);
+        added = store.add(m_service, kAccount, json);
+    }
+    if (!added)
+        return failed(added.error());
     return {};
 }
 

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -811,6 +812,10 @@ private slots:
         model.replaceText(userConfig(QStringLiteral("    exec:\n      apiVersion: client.authentication.k8s.io/v1beta1\n"
                                                     "      command: aws\n")));
         waitForDetection(model);
+        // Only the button imports: no key of the sheet's does.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(&sheet, key, Qt::ControlModifier);
+        QVERIFY(!model.isImporting());
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(model.isImporting());
         QCOMPARE(button->text(), QStringLiteral("Importing\u2026"));
@@ -864,6 +869,74 @@ private slots:
         binary.close();
         QVERIFY(!model.loadFile(binary.fileName()));
         QCOMPARE(model.yamlText(), managedKubeconfig);
+
+        // The drop zone asks for one file: YAML, then plain text, then any name.
+        model.setTab(ImportTab::file);
+        auto *drop = sheet.findChild<QPushButton *>(QStringLiteral("chooseFile"));
+        QVERIFY(drop);
+        QTest::mouseClick(drop, Qt::LeftButton);
+        auto *chooser = sheet.findChild<QFileDialog *>();
+        QVERIFY(chooser);
+        QCOMPARE(chooser->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(chooser->nameFilters(),
+                 (QStringList{"YAML (*.yaml *.yml)", "Plain text (*.txt)", "All files (*)"}));
+        chooser->reject();
+    }
+
+    // The found row's path takes the row's whole room: whole while it fits, else shortened in
+    // the middle with its start and its end in sight.
+    void foundRowShortensThePathOnlyWhenTooLong()
+    {
+        const LiveKubeconfigHome home;
+        ImportFixture f;
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
+        KubernetesImportModel &model = sheet.model();
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const auto foundRow = [&](const QString &homeFolder) -> QLabel * {
+            QDir().mkpath(homeFolder + QStringLiteral("/.kube"));
+            QFile config(homeFolder + QStringLiteral("/.kube/config"));
+            if (!config.open(QIODevice::WriteOnly))
+                return nullptr;
+            config.write("kind: Config\n");
+            config.close();
+            qputenv("HOME", QFile::encodeName(homeFolder));
+            model.setTab(ImportTab::paste);
+            model.setTab(ImportTab::system);
+            // The row is made again: the one on screen, once laid out.
+            QLabel *where = nullptr;
+            QTest::qWaitFor([&] {
+                for (QLabel *label : sheet.findChildren<QLabel *>(QStringLiteral("systemLocation")))
+                    if (label->isVisibleTo(&sheet) && !label->text().isEmpty())
+                        where = label;
+                return where != nullptr;
+            }, kDeadline);
+            return where;
+        };
+        QLabel *where = foundRow(home.home());
+        QVERIFY(where);
+        QCOMPARE(where->text(), "Found at " + home.home() + "/.kube/config");
+        const int room = where->contentsRect().width();
+        QVERIFY2(room > 420, qPrintable(QString::number(room)));
+        const QFontMetrics metrics = where->fontMetrics();
+
+        // A path just short of the room.
+        QString fits = home.home() + u'/';
+        while (metrics.horizontalAdvance("Found at " + fits + "x/.kube/config") < room - 12)
+            fits += u'x';
+        where = foundRow(fits);
+        QVERIFY(where);
+        QCOMPARE(where->text(), "Found at " + fits + "/.kube/config");
+
+        const QString tooLong = fits + QStringLiteral("/") + QString(80, u'y');
+        where = foundRow(tooLong);
+        QVERIFY(where);
+        QCOMPARE(where->toolTip(), "Found at " + tooLong + "/.kube/config");
+        QVERIFY(where->text().contains(u'…'));
+        QVERIFY(where->text().startsWith("Found at "));
+        QVERIFY(where->text().endsWith(".kube/config"));
+        QVERIFY(metrics.horizontalAdvance(where->text()) <= room);
+        saveShot(sheet, QStringLiteral("kubernetes-import-sheet-system-long-path"));
     }
 
     // A scroll bar only while the content is taller than the sheet, as in the app's other lists.

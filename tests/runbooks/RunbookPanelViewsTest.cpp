@@ -37,6 +37,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -618,6 +620,19 @@ private slots:
         saveShot(pane, QStringLiteral("runbooks-runs"));
 
         const QRect liveRect = pane.list()->visualRect(pane.list()->model()->index(0, 0));
+        // A row is a plain button: the pointer over it changes nothing of how it looks.
+        const auto drawn = [&](QStyle::State state) {
+            QImage image(liveRect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(pane.list()->viewport());
+            option.rect = QRect(QPoint(0, 0), liveRect.size());
+            option.state = QStyle::State_Enabled | state; // not what the pointer does now
+            pane.list()->itemDelegate()->paint(&painter, option, pane.list()->model()->index(0, 0));
+            return image;
+        };
+        QCOMPARE(drawn(QStyle::State_MouseOver), drawn(QStyle::State_None));
         QTest::mouseClick(pane.list()->viewport(), Qt::LeftButton, {}, liveRect.center());
         QTRY_VERIFY_WITH_TIMEOUT(app->navigation().isWaiting<RunbookLiveRunFocus>(), runDeadlineMs);
         const auto focus = app->navigation().take<RunbookLiveRunFocus>();

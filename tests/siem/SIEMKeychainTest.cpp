@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 using obre::test::SiemCertificates;
 
 class SIEMKeychainTest : public QObject {
@@ -70,6 +71,40 @@ private slots:
         QCOMPARE(saved.error().description(), QString("SIEM identity save failed (OSStatus -25291)."));
         QCOMPARE(store.load().error().kind, SIEMKeychainError::Kind::loadFailed);
         QVERIFY(!store.hasStoredIdentity());
+    }
+
+    // An item that turns up between the update (nothing there) and the add is replaced.
+    void saveReplacesAnItemAddedMeanwhile()
+    {
+        struct Racing final : Keychain {
+            MemoryKeychain items;
+            QStringList calls;
+            std::expected<void, KeychainError> add(const QString &s, const QString &a, const QByteArray &v) override
+            {
+                calls << u"add"_s;
+                return items.add(s, a, v);
+            }
+            std::expected<void, KeychainError> update(const QString &, const QString &, const QByteArray &) override
+            {
+                calls << u"update"_s;
+                return std::unexpected(KeychainError::NotFound);
+            }
+            std::expected<QByteArray, KeychainError> read(const QString &s, const QString &a) override
+            {
+                return items.read(s, a);
+            }
+            std::expected<void, KeychainError> remove(const QString &s, const QString &a) override
+            {
+                calls << u"delete"_s;
+                return items.remove(s, a);
+            }
+            std::expected<QStringList, KeychainError> accounts(const QString &s) override { return items.accounts(s); }
+        } keychain;
+        QVERIFY(keychain.items.add("com.obre.siem", "clientIdentity", "earlier").has_value());
+        SIEMKeychain store("com.obre.siem", &keychain);
+        QVERIFY(store.save("new", "phrase").has_value());
+        QCOMPARE(keychain.calls, (QStringList{u"update"_s, u"add"_s, u"delete"_s, u"add"_s}));
+        QCOMPARE(store.load().value(), std::optional(StoredSIEMIdentity{"new", "phrase"}));
     }
 
     void identityOpensOnlyWithTheRightPassphraseAndAKey_data()

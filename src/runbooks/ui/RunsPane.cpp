@@ -41,8 +41,6 @@ public:
         const RunRowLayout layout = RunRowLayout::of(row, option.rect, QDateTime::currentDateTimeUtc());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(option.rect, P::withOpacity(Qt::white, 0.05));
         Symbols::icon(style.symbol, P::hex(style.colorHex)).paint(painter, layout.icon);
         for (const RunRowLayout::Text &text : layout.texts) {
             painter->setFont(text.font);
@@ -70,8 +68,6 @@ QVariant RunsListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return row.projectName;
-    case Qt::ToolTipRole:
-        return row.isLive ? QStringLiteral("Show this run") : QStringLiteral("Open this run's record");
     default:
         return {};
     }

@@ -308,11 +308,6 @@ void KubernetesImportSheet::keyPressEvent(QKeyEvent *event)
         m_close();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && event->modifiers().testFlag(Qt::ControlModifier)) {
-        m_model->startImport();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 
@@ -386,11 +381,14 @@ QWidget *KubernetesImportSheet::buildSourcePane()
         row->setSpacing(8);
         if (m_model->systemKubeconfigExists()) {
             row->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), found, 12));
-            QLabel *where = label({}, 12, secondaryText);
+            // One line, shortened in the middle only when the path does not fit the room.
+            auto *where = new ElidedLabel;
             where->setObjectName(QStringLiteral("systemLocation"));
-            const QString text = QStringLiteral("Found at ") + m_model->systemPath();
-            where->setToolTip(text);
-            where->setText(where->fontMetrics().elidedText(text, Qt::ElideMiddle, 400));
+            where->setTextFormat(Qt::PlainText);
+            where->setFont(k8sdiag::font(12));
+            where->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(secondaryText)));
+            where->setElideMode(Qt::ElideMiddle);
+            where->setFullText(QStringLiteral("Found at ") + m_model->systemPath());
             row->addWidget(where, 1);
             auto *load = plainButton(QStringLiteral("Load"), 11, accent, QFont::Medium);
             load->setObjectName(QStringLiteral("loadSystemConfig"));
@@ -766,8 +764,10 @@ void KubernetesImportSheet::updateImportButton()
 void KubernetesImportSheet::chooseFile()
 {
     QPointer<KubernetesImportSheet> self(this);
+    // YAML (".yaml" and ".yml") and plain text. The file dialogs here filter by name, and a
+    // kubeconfig most often has none ("config"): the last filter lets every name through.
     auto *dialog = new QFileDialog(window(), QStringLiteral("Choose kubeconfig file"), QDir::homePath(),
-                                   QStringLiteral("YAML (*.yaml *.yml);;All files (*)"));
+                                   QStringLiteral("YAML (*.yaml *.yml);;Plain text (*.txt);;All files (*)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
