@@ -905,7 +905,7 @@ private slots:
             model.setTab(ImportTab::system);
             // The row is made again: the one on screen, once laid out.
             QLabel *where = nullptr;
-            QTest::qWaitFor([&] {
+            (void)QTest::qWaitFor([&] {
                 for (QLabel *label : sheet.findChildren<QLabel *>(QStringLiteral("systemLocation")))
                     if (label->isVisibleTo(&sheet) && !label->text().isEmpty())
                         where = label;
