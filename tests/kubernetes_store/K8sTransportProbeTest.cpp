@@ -7,11 +7,14 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <functional>
+
 using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(obre::KubernetesAuth)
+Q_DECLARE_METATYPE(obre::K8sTransportFailure)
 
 namespace {
 
@@ -194,6 +197,66 @@ private slots:
         QCOMPARE(failure->summary(), kind == int(Kind::auth) ? u"Auth rejected (HTTP %1)"_s.arg(status)
                                      : kind == int(Kind::http) ? u"Server returned HTTP %1"_s.arg(status)
                                                                : u"Response decode failed"_s);
+    }
+
+    // Two failures are one when they are of one kind with equal values of that kind; what else
+    // the failure carries (the transfer's own error text) does not part them.
+    void failuresCompareByKindAndTheirValues_data()
+    {
+        QTest::addColumn<K8sTransportFailure>("a");
+        QTest::addColumn<K8sTransportFailure>("b");
+        QTest::addColumn<bool>("equal");
+        const auto failure = [](Kind kind, const std::function<void(K8sTransportFailure &)> &fill) {
+            K8sTransportFailure f;
+            f.kind = kind;
+            fill(f);
+            return f;
+        };
+        const auto dns = [&](const QString &host, const QString &text) {
+            return failure(Kind::dns, [&](K8sTransportFailure &f) { f.host = host; f.reason = text; });
+        };
+        const auto tcp = [&](int port, int code, const QString &text) {
+            return failure(Kind::tcp, [&](K8sTransportFailure &f) {
+                f.host = u"h"_s; f.port = port; f.code = code; f.reason = text;
+            });
+        };
+        const auto timeout = [&](double seconds, const QString &text) {
+            return failure(Kind::timeout, [&](K8sTransportFailure &f) { f.seconds = seconds; f.reason = text; });
+        };
+        const auto tls = [&](const QString &reason, int code) {
+            return failure(Kind::tls, [&](K8sTransportFailure &f) { f.reason = reason; f.code = code; });
+        };
+        const auto auth = [&](int status, const QString &text) {
+            return failure(Kind::auth, [&](K8sTransportFailure &f) { f.status = status; f.reason = text; });
+        };
+        const auto http = [&](int status, const QString &body, const QString &text) {
+            return failure(Kind::http, [&](K8sTransportFailure &f) { f.status = status; f.body = body; f.reason = text; });
+        };
+        QTest::newRow("dns, other error text") << dns(u"h"_s, u"x"_s) << dns(u"h"_s, u"y"_s) << true;
+        QTest::newRow("dns, other host") << dns(u"h"_s, u"x"_s) << dns(u"g"_s, u"x"_s) << false;
+        QTest::newRow("tcp, other error text") << tcp(443, 1, u"x"_s) << tcp(443, 1, u"y"_s) << true;
+        QTest::newRow("tcp, other code") << tcp(443, 1, u"x"_s) << tcp(443, 2, u"x"_s) << false;
+        QTest::newRow("tcp, other port") << tcp(443, 1, u"x"_s) << tcp(80, 1, u"x"_s) << false;
+        QTest::newRow("timeout, other error text") << timeout(8, u"x"_s) << timeout(8, u"y"_s) << true;
+        QTest::newRow("timeout, other bound") << timeout(8, u"x"_s) << timeout(8.5, u"x"_s) << false;
+        QTest::newRow("tls, other reason") << tls(u"a"_s, 1) << tls(u"b"_s, 1) << false;
+        QTest::newRow("tls, other code") << tls(u"a"_s, 1) << tls(u"a"_s, 2) << false;
+        QTest::newRow("auth, other error text") << auth(401, u"x"_s) << auth(401, u"y"_s) << true;
+        QTest::newRow("auth, other status") << auth(401, u"x"_s) << auth(403, u"x"_s) << false;
+        QTest::newRow("auth before any request, other words") << auth(0, u"x"_s) << auth(0, u"y"_s) << false;
+        QTest::newRow("http, other error text") << http(404, u"b"_s, u"x"_s) << http(404, u"b"_s, u"y"_s) << true;
+        QTest::newRow("http, other body") << http(404, u"b"_s, u"x"_s) << http(404, u"c"_s, u"x"_s) << false;
+        QTest::newRow("kinds differ") << dns(u"h"_s, u"x"_s) << failure(Kind::decode, [](K8sTransportFailure &f) {
+            f.host = u"h"_s; f.reason = u"x"_s;
+        }) << false;
+    }
+    void failuresCompareByKindAndTheirValues()
+    {
+        QFETCH(K8sTransportFailure, a);
+        QFETCH(K8sTransportFailure, b);
+        QFETCH(bool, equal);
+        QCOMPARE(a == b, equal);
+        QCOMPARE(b == a, equal);
     }
 
     // No answer at all: a closed port, an answer cut in the middle, a server that never answers

@@ -46,6 +46,30 @@ QString K8sTransportFailure::summary() const
     return {};
 }
 
+bool K8sTransportFailure::operator==(const K8sTransportFailure &other) const
+{
+    if (kind != other.kind)
+        return false;
+    switch (kind) {
+    case Kind::dns:
+        return host == other.host;
+    case Kind::tcp:
+        return host == other.host && port == other.port && code == other.code;
+    case Kind::timeout:
+        return seconds == other.seconds;
+    case Kind::tls:
+        return reason == other.reason && code == other.code;
+    case Kind::auth:
+        // Credentials that failed before any request have no status: their words tell them apart.
+        return status == other.status && (status > 0 || reason == other.reason);
+    case Kind::http:
+        return status == other.status && body == other.body;
+    case Kind::decode:
+        return body == other.body;
+    }
+    return false;
+}
+
 namespace {
 
 K8sTransportFailure aimedAt(const QUrl &server)

@@ -30,7 +30,9 @@ struct K8sTransportFailure {
     // "Response decode failed". Credentials that failed before any request (an exec plug-in,
     // the secret store) say so in their own words.
     QString summary() const;
-    bool operator==(const K8sTransportFailure &) const = default;
+    // Equal when of one kind with equal values of that kind (the fields above it uses); the
+    // underlying error's text only counts where it is the failure's own words.
+    bool operator==(const K8sTransportFailure &other) const;
 
     // A transfer that ended without an answer, by its QNetworkReply::NetworkError: `errorText`
     // is the reply's own text; `refused`, when given, is the server certificate the client
