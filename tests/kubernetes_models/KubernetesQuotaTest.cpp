@@ -318,9 +318,9 @@ private slots:
         QTest::newRow("memory 64Mi is not")
             << QByteArray(R"([{"type":"Container","default":{"memory":"64Mi"}}])") << "Container"
             << "—" << false;
-        QTest::newRow("dashes are dropped before reading")
+        QTest::newRow("a dash makes the text no quantity")
             << QByteArray(R"([{"type":"Container","default":{"cpu":"\u201420m"}}])") << "Container"
-            << "—" << true;
+            << "—" << false;
         QTest::newRow("unreadable cpu still tests memory")
             << QByteArray(R"([{"type":"Container","default":{"cpu":"lots","memory":"64M"}}])") << "Container"
             << "—" << true;

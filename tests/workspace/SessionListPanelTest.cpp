@@ -1119,6 +1119,8 @@ private slots:
         auto *add = empty->findChild<QPushButton *>("addSessionButton");
         auto *import = empty->findChild<QPushButton *>("importSessionsButton");
         QVERIFY(symbol && add && import);
+        QCOMPARE(add->iconSize(), QSize(12, 12));
+        QCOMPARE(import->iconSize(), QSize(12, 12));
         QCOMPARE(rectIn(title).top() - rectIn(symbol).bottom() - 1, 14);
         QCOMPARE(rectIn(text).top() - rectIn(title).bottom() - 1, 5);
         QCOMPARE(rectIn(add).top() - rectIn(text).bottom() - 1, 14 + 2);

@@ -43,8 +43,9 @@ bool LimitRange::hasLowContainerDefaults() const
 {
     const auto item = containerItem();
     const Labels defaults = item ? item->defaultLimits.value_or(Labels()) : Labels();
-    // Placeholder dashes are no part of the quantity.
-    const auto entry = [&defaults](const QString &key) { return defaults.value(key).remove(u'\u2014'); };
+    // A missing entry reads as the empty text, which does not parse; so does any text that is
+    // not a quantity as written (nothing is stripped from it first).
+    const auto entry = [&defaults](const QString &key) { return defaults.value(key); };
     if (const auto cpu = parseQuotaCPU(entry(QStringLiteral("cpu"))); cpu && *cpu < 50)
         return true;
     const auto memory = parseQuotaQuantity(entry(QStringLiteral("memory")));

@@ -653,6 +653,9 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
                        " border-radius: 6px; padding: 7px; font-size: 12px; }"));
     add->setObjectName(QStringLiteral("addSessionButton"));
     import->setObjectName(QStringLiteral("importSessionsButton"));
+    // The symbols stand at the labels' own size.
+    for (QPushButton *button : {add, import})
+        button->setIconSize(QSize(12, 12));
     auto *buttons = new QVBoxLayout;
     buttons->setContentsMargins(0, 2, 0, 0);
     buttons->setSpacing(8);
