@@ -5,6 +5,7 @@
 #include "files/ui/FileTable.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -62,6 +64,33 @@ private slots:
         QCOMPARE(shade(1, false), QColor(8, 8, 8));
         QCOMPARE(shade(2, false), QColor(Qt::black));
         QVERIFY(shade(1, true) != QColor(8, 8, 8));
+    }
+
+    // A row's own icon (a folder's desktop icon) is drawn as it is: no tint, and no white in a
+    // selected row of a focused table, where a symbol turns white.
+    void ownIconIsDrawnAsItIs()
+    {
+        Listing listing(1);
+        QPixmap red(28, 28);
+        red.fill(Qt::red);
+        listing.model.setData(listing.model.index(0, 0), QIcon(red), fileRowIconRole);
+        listing.model.setData(listing.model.index(0, 0), u"doc.fill"_s, fileRowSymbolRole);
+        listing.model.setData(listing.model.index(0, 0), QColor(Qt::green), fileRowTintRole);
+        const auto iconCentre = [&](bool selected) {
+            QImage image(200, fileRowHeight, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(&listing.table);
+            option.rect = image.rect();
+            option.state = QStyle::State_Enabled | QStyle::State_Active
+                         | (selected ? QStyle::State_Selected : QStyle::State_None);
+            listing.table.itemDelegate()->paint(&painter, option, listing.model.index(0, 0));
+            painter.end();
+            return image.pixelColor(8 + 14, fileRowHeight / 2);
+        };
+        QCOMPARE(iconCentre(false), QColor(Qt::red));
+        QCOMPARE(iconCentre(true), QColor(Qt::red));
     }
 
     // The Name column takes what the others leave, never less than its minimum, and the fit

@@ -248,6 +248,25 @@ private slots:
         QTEST(cell.data(Qt::ForegroundRole).value<QColor>(), "colour");
     }
 
+    // A folder's row carries the desktop's folder icon and no tint, so a deselected folder shows
+    // it as it is; a file's row has no icon of its own and keeps its kind's tint.
+    void folderRowsCarryTheDesktopFolderIcon()
+    {
+        LocalFileTableModel model;
+        model.setItems({listed(u"dir"_qs, true), listed(u"a.pdf"_qs, false, 10)});
+        const QModelIndex folder = model.index(0, LocalFileTableModel::name);
+        const QModelIndex file = model.index(1, LocalFileTableModel::name);
+        const QIcon desktop = systemFolderIcon();
+        QVERIFY(!desktop.isNull());
+        QCOMPARE(folder.data(LocalFileTableModel::IconRole).value<QIcon>().pixmap(28, 28).toImage(),
+                 desktop.pixmap(28, 28).toImage());
+        QVERIFY(!folder.data(LocalFileTableModel::TintRole).isValid());
+        QVERIFY(file.data(LocalFileTableModel::IconRole).value<QIcon>().isNull());
+        const Rgb pdf = iconTintColor(model.items().at(1));
+        QCOMPARE(file.data(LocalFileTableModel::TintRole).value<QColor>(),
+                 QColor::fromRgbF(float(pdf.red), float(pdf.green), float(pdf.blue)));
+    }
+
     // A folder still being measured shows only that it is, whatever the walk has counted so far.
     void sizeCellOfAMeasuringFolderShowsNoRunningCount()
     {

@@ -4,6 +4,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QLocale>
 #include <QPainter>
 #include <QTableView>
@@ -34,8 +35,13 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QRect cell = option.rect;
     if (index.column() == 0) {
         const QRect iconRect(cell.left() + 8, cell.center().y() - 13, 28, 28);
-        const QColor tint = emphasized ? QColor(Qt::white) : index.data(fileRowTintRole).value<QColor>();
-        Symbols::icon(index.data(fileRowSymbolRole).toString(), tint).paint(painter, iconRect);
+        const QIcon own = index.data(fileRowIconRole).value<QIcon>();
+        if (!own.isNull()) {
+            own.paint(painter, iconRect);
+        } else {
+            const QColor tint = emphasized ? QColor(Qt::white) : index.data(fileRowTintRole).value<QColor>();
+            Symbols::icon(index.data(fileRowSymbolRole).toString(), tint).paint(painter, iconRect);
+        }
         const int textLeft = iconRect.left() + iconRect.width() + 7;
         const QRect textRect(textLeft, cell.top(), std::max(0, cell.right() - 6 - textLeft), cell.height());
         QFont nameFont = option.font;
@@ -48,12 +54,14 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         const int top = cell.center().y() - block / 2;
         painter->setFont(nameFont);
         painter->setPen(emphasized ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
-        painter->drawText(QRect(textRect.left(), top, textRect.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRect(textRect.left(), top, textRect.width(), nameMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
                           nameMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, textRect.width()));
         painter->setFont(permsFont);
         painter->setPen(emphasized ? QColor(255, 255, 255, 115) : QColor(0x6E, 0x6E, 0x6E));
-        painter->drawText(QRect(textRect.left(), top + nameMetrics.height() + 1, textRect.width(), permsMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, index.data(fileRowPermissionsRole).toString());
+        painter->drawText(
+            QRect(textRect.left(), top + nameMetrics.height() + 1, textRect.width(), permsMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, index.data(fileRowPermissionsRole).toString());
     } else {
         QFont font = option.font;
         font.setPixelSize(12);
@@ -102,7 +110,6 @@ void styleFileTable(QTableView *table)
                          " padding: 4px 6px; font-size: 11px; }"_s);
     QObject::connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, table,
                      [table] { table->horizontalHeader()->setSortIndicatorShown(true); });
-
 }
 
 void limitFileColumns(QTableView *table, const std::array<FileColumnLimits, 4> &limits)
@@ -142,9 +149,10 @@ void fitFileNameColumn(QTableView *table, int minimumWidth, QStringView diagnost
     const int width = std::max(minimumWidth, containerWidth - others);
     const int was = table->columnWidth(0);
     if (!diagnosticTag.isEmpty())
-        diagnostic(diagnosticTag, u"resizeName containerW=%1 fixedW=%2 nameW=%3 (was %4) totalColW\u2248%5"_s
-                                      .arg(layoutNumber(containerWidth), layoutNumber(others), layoutNumber(width),
-                                           layoutNumber(was), layoutNumber(was + others)));
+        diagnostic(diagnosticTag,
+                   u"resizeName containerW=%1 fixedW=%2 nameW=%3 (was %4) totalColW\u2248%5"_s.arg(
+                       layoutNumber(containerWidth), layoutNumber(others), layoutNumber(width), layoutNumber(was),
+                       layoutNumber(was + others)));
     if (was != width)
         table->setColumnWidth(0, width);
 }

@@ -16,6 +16,9 @@ enum FileRowRole {
     fileRowPermissionsRole = Qt::UserRole + 1,
     fileRowTintRole = Qt::UserRole + 3,
     fileRowSymbolRole = Qt::UserRole + 4,
+    // An icon drawn as it is in place of the tinted symbol (a folder's desktop icon), also in
+    // a selected row: a selection whitens symbols, not full-colour icons.
+    fileRowIconRole = Qt::UserRole + 5,
 };
 
 inline constexpr int fileRowHeight = 40;

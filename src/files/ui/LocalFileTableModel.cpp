@@ -1,6 +1,7 @@
 #include "files/ui/LocalFileTableModel.h"
 
 #include "platform/ui/Symbols.h"
+#include "platform/ui/SystemFolderIcon.h"
 
 #include <QColor>
 #include <QFont>
@@ -127,6 +128,11 @@ QVariant LocalFileTableModel::data(const QModelIndex &index, int role) const
             return item.permissions;
         if (role == SymbolRole)
             return iconSymbolName(item);
+        // A folder shows the desktop's own folder icon, untinted.
+        if (item.isDirectory && (role == IconRole || role == Qt::DecorationRole))
+            return systemFolderIcon();
+        if (item.isDirectory && role == TintRole)
+            return {};
         if (role == TintRole || role == Qt::DecorationRole) {
             const Rgb tint = iconTintColor(item);
             const QColor colour = QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue));
@@ -142,7 +148,8 @@ QVariant LocalFileTableModel::data(const QModelIndex &index, int role) const
             return sizeText(item);
         if (role == Qt::ForegroundRole) {
             const auto found = m_sizes.constFind(item.path());
-            const bool running = item.isDirectory && found != m_sizes.cend() && found->is(FolderSizeState::Case::calculating);
+            const bool running =
+                item.isDirectory && found != m_sizes.cend() && found->is(FolderSizeState::Case::calculating);
             return running ? tertiary : secondary;
         }
         return {};

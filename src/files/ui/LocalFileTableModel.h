@@ -15,7 +15,13 @@ class LocalFileTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { name, size, kind, modified, columnCount_ };
-    enum Role { PermissionsRole = fileRowPermissionsRole, ItemRole, TintRole = fileRowTintRole, SymbolRole = fileRowSymbolRole };
+    enum Role {
+        PermissionsRole = fileRowPermissionsRole,
+        ItemRole,
+        TintRole = fileRowTintRole,
+        SymbolRole = fileRowSymbolRole,
+        IconRole = fileRowIconRole
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 
