@@ -258,8 +258,9 @@ private slots:
         ServedCluster served;
         WorkspaceFixture f;
         YAMLDocumentCache cache;
+        bool connected = true;
         const KubernetesYAMLTabView::Services services{
-            &f.store, nullptr, {}, [&](const QUuid &) { return served.client.get(); }, &cache};
+            &f.store, nullptr, {}, [&](const QUuid &) { return connected ? served.client.get() : nullptr; }, &cache};
         {
             KubernetesYAMLTabView first(tabOf(f.record.id, u"db-0"_s), services);
             QTRY_VERIFY_WITH_TIMEOUT(!first.panel()->editor()->document().text.isEmpty(), hang);
@@ -286,6 +287,17 @@ private slots:
         QVERIFY(settle->number() > 0.0);
         QTRY_VERIFY_WITH_TIMEOUT(!settle->isMoving(), hang);
         QCOMPARE(settle->number(), 0.0);
+
+        // A reload while the cluster is gone keeps the text on screen but drops the kept copy:
+        // the next showing asks the cluster again.
+        connected = false;
+        QTest::mouseClick(second.panel()->reloadButton(), Qt::LeftButton);
+        QCOMPARE(second.panel()->content()->currentIndex(), 0);
+        QCOMPARE(second.panel()->status()->text(), u"Reload failed: No connection"_s);
+        QVERIFY(!cache.document(f.record.id, tabOf(f.record.id, u"db-0"_s).path.value_or(QString())));
+        connected = true;
+        KubernetesYAMLTabView third(tabOf(f.record.id, u"db-0"_s), services);
+        QTRY_COMPARE_WITH_TIMEOUT(reads(served.server, u"db-0"_s), 3, hang);
     }
 
     // A first load that fails shows the error cover; Retry asks again.

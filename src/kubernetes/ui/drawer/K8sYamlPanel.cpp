@@ -427,12 +427,20 @@ void K8sYamlPanel::setClientSource(std::function<KubernetesAPIClient *()> source
 
 void K8sYamlPanel::reload()
 {
-    if (m_clientSource && !m_busy && !m_create)
-        m_client = m_clientSource();
-    if (!m_client || m_busy || m_create || m_object.path.isEmpty())
+    if (m_busy || m_create || m_object.path.isEmpty())
         return;
+    if (m_clientSource)
+        m_client = m_clientSource();
+    // The kept text goes even when the cluster cannot be asked: the next showing fetches it.
     if (m_cache)
         m_cache->invalidate(m_clusterId, m_object.path);
+    if (!m_client) {
+        m_error = QStringLiteral("No connection");
+        const bool shown = !(m_editing ? m_editedText : m_loadedText).isEmpty();
+        setStatus(shown ? u"Reload failed: "_s + m_error : m_error, true);
+        updateCover();
+        return;
+    }
     load(++m_generation);
 }
 

@@ -49,7 +49,7 @@ QVBoxLayout *belowTop(QWidget *widget, int top)
 
 InspSectionHeader::InspSectionHeader(const QString &title, QWidget *parent)
     : QWidget(parent)
-    , m_title(new InspText(title, inspFont(12.5, QFont::Bold), InspStyle::primary, this))
+    , m_title(new InspText(title, inspFont(12.5, InspStyle::sectionTitleWeight), InspStyle::primary, this))
 {
     m_title->setLetterSpacing(0.8);
     auto *row = new QHBoxLayout(this);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 
 // The look of the inspector panels, shared by the kit's widgets and by panels that draw rows
 // of the same look themselves.
 namespace obre::InspStyle {
 
 inline constexpr int labelWidth = 110;
+inline constexpr QFont::Weight sectionTitleWeight = QFont::Bold;
 inline constexpr double labelFontSize = 11;
 inline constexpr double valueFontSize = 11;
 inline constexpr int sectionTopPadding = 18;

@@ -325,7 +325,7 @@ NodeChartSection::NodeChartSection(const std::optional<NodePromData> &data, cons
     auto *title = new QHBoxLayout(header);
     title->setContentsMargins(14, 18, 14, 4);
     title->setSpacing(6);
-    auto *metrics = new InspText(QStringLiteral("METRICS"), inspFont(12.5, QFont::Bold), InspStyle::primary, header);
+    auto *metrics = new InspText(QStringLiteral("METRICS"), inspFont(12.5, InspStyle::sectionTitleWeight), InspStyle::primary, header);
     metrics->setLetterSpacing(0.8);
     title->addWidget(metrics);
     title->addStretch(1);
