@@ -334,10 +334,11 @@ private slots:
         // not a blank pane); another kind's change leaves the inspected object alone.
         f.store.queueRemoval(f.record.id, K8sResource::pods, u"no-such-pod"_s);
         f.store.flushQueuedChanges();
+        QCoreApplication::processEvents();
         QVERIFY(f.inspector.inspected());
         f.store.queueRemoval(f.record.id, K8sResource::cronJobs, f.inspector.inspected()->id);
         f.store.flushQueuedChanges();
-        QVERIFY(!f.inspector.inspected());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.inspector.inspected(), hang);
         QVERIFY(view.inspectorPane()->isHidden());
     }
 

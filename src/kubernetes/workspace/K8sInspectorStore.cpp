@@ -62,16 +62,9 @@ void K8sInspectorStore::follow(const QUuid &clusterId, K8sResource kind, const K
 {
     if (!m_inspected || m_inspected->clusterId != clusterId || m_inspected->resource != kind)
         return;
-    const QString id = m_inspected->id;
-    if (!(changes.reset || changes.changed.contains(id) || changes.removed.contains(id) || changes.inserted.contains(id)))
-        return;
-    // An object the cluster no longer lists is no longer inspected: the column shows its empty
-    // state rather than a blank pane.
-    if (!m_unlistedNamespace && K8sKindRegistry::shared().table(kind) && !objectPointer()) {
-        clear();
-        return;
-    }
-    emit objectChanged();
+    const QString &id = m_inspected->id;
+    if (changes.reset || changes.changed.contains(id) || changes.removed.contains(id) || changes.inserted.contains(id))
+        emit objectChanged();
 }
 
 } // namespace obre

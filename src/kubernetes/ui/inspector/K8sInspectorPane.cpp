@@ -210,6 +210,13 @@ void K8sInspectorPane::reload(bool sameObject)
         });
         m_eventsShown.clear();
         setVisible(false);
+        // An object the cluster no longer lists is no longer inspected: the column shows its
+        // empty state rather than a blank pane. (A hooked inspector finds its own object again.)
+        if (descriptor)
+            QTimer::singleShot(0, m_services.inspector, [inspector = QPointer(m_services.inspector)] {
+                if (inspector && inspector->inspected() && !inspector->objectPointer())
+                    inspector->clear();
+            });
         return;
     }
     if (!m_panel) {
