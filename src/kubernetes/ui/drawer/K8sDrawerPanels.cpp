@@ -181,7 +181,6 @@ QWidget *eventRow(const kube::KubeEvent &event)
     QPalette palette = message->palette();
     palette.setColor(QPalette::WindowText, k8sstyle::secondary);
     message->setPalette(palette);
-    message->setToolTip(event.message.value_or(QString()));
     line->addWidget(message, 1);
     const QString when = eventTime(event);
     // Ages are as of the last rebuild; they do not tick between store changes.
