@@ -103,6 +103,9 @@ private slots:
         QCOMPARE(newest.value(2), "event 149\nsecond line"); // drawn on one line
         QCOMPARE(panel.list()->rowTexts(99).value(2), "event 50\nsecond line");
         QCOMPARE(panel.list()->row(0)->layout()->contentsMargins(), QMargins(14, 5, 14, 5));
+        // A message of two lines takes the height of one: the row is as tall as its reason.
+        const QWidget *reason = panel.list()->row(0)->layout()->itemAt(2)->widget();
+        QCOMPARE(panel.list()->row(0)->sizeHint().height(), reason->sizeHint().height() + 10);
         // The age is as of the rebuild (it does not tick), the full date and time in its tooltip.
         const auto *age = panel.list()->row(0)->findChild<OBRETimeText *>();
         QVERIFY(age);

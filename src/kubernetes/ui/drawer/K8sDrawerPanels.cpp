@@ -58,7 +58,12 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
 class OneLineLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    // One line high whatever line breaks the text holds.
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(text().simplified()), fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
