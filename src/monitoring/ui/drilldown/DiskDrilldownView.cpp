@@ -52,7 +52,7 @@ QWidget *diskRow(const PhysicalDiskInfo &disk)
     line->addWidget(ddLabel(disk.size, 11, QFont::Medium, ddColor(DDColors::primary)));
     column->addWidget(top);
     if (disk.model)
-        column->addWidget(ddElidedLabel(*disk.model, 10, QFont::Normal, ddColor(DDColors::tertiary)));
+        column->addWidget(ddElidedLabel(*disk.model, 10, QFont::Normal, ddColor(DDColors::tertiary), Qt::ElideRight));
     return box;
 }
 
