@@ -622,6 +622,11 @@ private slots:
         filter->setFocus();
         QTest::keyClicks(filter, u"READ"_qs);
         QCOMPARE(shownNames(view), (QStringList{u"readme.md"_qs, u"Thread.log"_qs}));
+        // Return changes nothing: the filter, the listing and the focus stay.
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(view.filterText(), u"READ"_qs);
+        QCOMPARE(shownNames(view), (QStringList{u"readme.md"_qs, u"Thread.log"_qs}));
+        QCOMPARE(QApplication::focusWidget(), filter);
         QTest::keyClick(filter, Qt::Key_Escape);
         QCOMPARE(view.filterText(), QString());
 

@@ -178,16 +178,16 @@ private slots:
                                            QStringLiteral("web"), 41234, *PortNumber::of(8080)),
                  (QStringList{"port-forward", "--kubeconfig", "/k/c.yaml", "--context", "ctx", "--namespace", "apps",
                               "--address", "127.0.0.1", "svc/web", "41234:8080"}));
-        QCOMPARE(webUILocalURL(WebUIScheme::https, 40001, QStringLiteral("dashboard")).toString(),
+        QCOMPARE(localURL(WebUIScheme::https, 40001, QStringLiteral("dashboard")).toString(),
                  QStringLiteral("https://127.0.0.1:40001/dashboard"));
-        QCOMPARE(webUILocalURL(WebUIScheme::http, 40001, QStringLiteral("/")).toString(),
+        QCOMPARE(localURL(WebUIScheme::http, 40001, QStringLiteral("/")).toString(),
                  QStringLiteral("http://127.0.0.1:40001/"));
         const QString both = QStringLiteral("dial: Connection Refused; Error from server");
-        QCOMPARE(classifyPortForwardError(both), QStringLiteral("Target service refused connection"));
-        QCOMPARE(classifyPortForwardError(QStringLiteral("E Unable To Forward x")),
+        QCOMPARE(classifyStderr(both), QStringLiteral("Target service refused connection"));
+        QCOMPARE(classifyStderr(QStringLiteral("E Unable To Forward x")),
                  QStringLiteral("kubectl: unable to forward \u2014 E Unable To Forward x"));
-        QCOMPARE(classifyPortForwardError(QStringLiteral("pods is forbidden")), QStringLiteral("Forbidden: pods is forbidden"));
-        QCOMPARE(classifyPortForwardError(QStringLiteral("Handling connection for 4000")), std::nullopt);
+        QCOMPARE(classifyStderr(QStringLiteral("pods is forbidden")), QStringLiteral("Forbidden: pods is forbidden"));
+        QCOMPARE(classifyStderr(QStringLiteral("Handling connection for 4000")), std::nullopt);
     }
 
     // The saved exposure gives the address as stored; a failed direct load stays failed until

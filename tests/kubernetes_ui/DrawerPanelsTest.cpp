@@ -95,14 +95,17 @@ private slots:
             timed.append(e);
         }
         f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(timed));
-        K8sDrawerEventsPanel panel(f.store, f.record.id);
-        QCOMPARE(panel.list()->rowCount(), K8sDrawerEventsPanel::maxShown);
+        KubernetesEventsPanel panel(f.record.id, f.store);
+        QCOMPARE(panel.list()->rowCount(), KubernetesEventsPanel::maxShown);
         const QStringList newest = panel.list()->rowTexts(0);
         QCOMPARE(newest.value(0), "web-1");
         QCOMPARE(newest.value(1), "Pulled");
         QCOMPARE(newest.value(2), "event 149\nsecond line"); // drawn on one line
         QCOMPARE(panel.list()->rowTexts(99).value(2), "event 50\nsecond line");
         QCOMPARE(panel.list()->row(0)->layout()->contentsMargins(), QMargins(14, 5, 14, 5));
+        // A message of two lines takes the height of one: the row is as tall as its reason.
+        const QWidget *reason = panel.list()->row(0)->layout()->itemAt(2)->widget();
+        QCOMPARE(panel.list()->row(0)->sizeHint().height(), reason->sizeHint().height() + 10);
         // The age is as of the rebuild (it does not tick), the full date and time in its tooltip.
         const auto *age = panel.list()->row(0)->findChild<OBRETimeText *>();
         QVERIFY(age);
@@ -113,7 +116,7 @@ private slots:
         panel.resize(1000, 300);
         saveShot(panel, QStringLiteral("drawer-events"));
 
-        K8sDrawerEventsPanel none(f.store, QUuid::createUuid());
+        KubernetesEventsPanel none(QUuid::createUuid(), f.store);
         QVERIFY(none.showsEmptyState());
         QCOMPARE(none.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No events");
     }
@@ -132,7 +135,7 @@ private slots:
                                                           {QStringLiteral("uid"), QStringLiteral("ev-garbled")}};
         garbled[QStringLiteral("lastTimestamp")] = QStringLiteral("yesterday");
         f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(QJsonArray{firstOnly, garbled}));
-        K8sDrawerEventsPanel panel(f.store, f.record.id);
+        KubernetesEventsPanel panel(f.record.id, f.store);
         QCOMPARE(panel.list()->rowCount(), 2);
         QHash<QString, const OBRETimeText *> ages;
         for (int i = 0; i < 2; ++i)
@@ -179,7 +182,7 @@ private slots:
                          {QStringLiteral("lastTimestamp"), QStringLiteral("2026-11-30T08:00:00Z")}};
         events.append(bare);
         f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(events));
-        K8sDrawerEventsPanel panel(f.store, f.record.id);
+        KubernetesEventsPanel panel(f.record.id, f.store);
         panel.resize(1000, 300);
         QCOMPARE(panel.list()->rowCount(), 5);
         const auto dotColour = [&](int row) {

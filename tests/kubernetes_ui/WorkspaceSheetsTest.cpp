@@ -805,7 +805,7 @@ private slots:
         s.view->show();
         K8sBottomDrawer *drawer = s.view->drawer();
         drawer->selectTab(K8sDrawerTab::events);
-        auto *events = qobject_cast<K8sDrawerEventsPanel *>(drawer->page(K8sDrawerTab::events));
+        auto *events = qobject_cast<KubernetesEventsPanel *>(drawer->page(K8sDrawerTab::events));
         QVERIFY(events);
         QCOMPARE(events->list()->rowCount(), s.f.store.state(s.f.record.id).list<kube::KubeEvent>().size());
         QVERIFY(events->list()->isVisible());

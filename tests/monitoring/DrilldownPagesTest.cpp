@@ -548,6 +548,35 @@ private slots:
         QCOMPARE(face.pixelColor(2, face.height() / 2).name(), QStringLiteral("#191a1b"));
     }
 
+    // Too narrow a row cuts a mount's path in the middle and a disk's model at its end.
+    void diskRowsCutLongTexts()
+    {
+        const QString model = QStringLiteral("WDC_WD40EFRX-68N32N0_with_a_model_name_far_too_long_for_the_row");
+        const QString path = QStringLiteral("/srv/exports/projects/archive/2026/quarterly/reports/and/more/mount");
+        DashboardDrilldownService service(HostProbeEnvironment{});
+        DiskDrilldownView page(sshSession(),
+                               sectionsOf({{"DISK_LSBLK", "NAME SIZE MODEL TYPE ROTA\nsda 4T " + model + " disk 1"},
+                                           {"DISK_MOUNTS", "Filesystem Type 1024-blocks Used Available Capacity Mounted on\n"
+                                                           "/dev/sdb1 ext4 1000 10 990 1% " + path}}),
+                               &service);
+        page.resize(300, 900);
+        page.show();
+        page.widget()->layout()->activate();
+        QCoreApplication::processEvents();
+        const auto shown = [&page](const QString &full) {
+            for (QLabel *label : page.findChildren<QLabel *>())
+                if (auto *elided = dynamic_cast<DDElidedLabel *>(label); elided && elided->fullText() == full)
+                    return elided->text();
+            return QString();
+        };
+        const QString cutModel = shown(model);
+        QVERIFY2(cutModel.startsWith(QStringLiteral("WDC_")) && cutModel.endsWith(u'\u2026'), qPrintable(cutModel));
+        const QString cutPath = shown(path);
+        QVERIFY2(cutPath.startsWith(QStringLiteral("/srv")) && cutPath.endsWith(QStringLiteral("/mount"))
+                     && cutPath.contains(u'\u2026'),
+                 qPrintable(cutPath));
+    }
+
     void diskGroupsCapWhatTheyDraw_data()
     {
         QTest::addColumn<int>("overlays");

@@ -80,6 +80,7 @@ void enter(Rig &rig, S state)
 } // namespace
 
 Q_DECLARE_METATYPE(RDPSessionEvent)
+using KeyEvents = QList<std::pair<int, int>>;
 Q_DECLARE_METATYPE(RDPConnectionConfig)
 Q_DECLARE_METATYPE(RDPError)
 Q_DECLARE_METATYPE(RDPConnectionState)
@@ -285,7 +286,7 @@ private slots:
         QCOMPARE(rig.driver->keys, (QList<std::pair<int, int>>{{0, 0x1D}, {0, 0x38}, {0x0100, 0x53}, {0x8100, 0x53},
                                                                 {0x8000, 0x38}, {0x8000, 0x1D}}));
         rig.driver->keys.clear();
-        rig.session->sendWindowsChord(0x26);
+        rig.session->sendWindowsShortcut(0x26);
         QCOMPARE(rig.driver->keys, (QList<std::pair<int, int>>{{0x0100, 0x5B}, {0, 0x26}, {0x8000, 0x26}, {0x8100, 0x5B}}));
         rig.session->requestResize(800, 600);
         rig.session->requestResize(800, 600);
@@ -296,6 +297,35 @@ private slots:
         rig.driver->keys.clear();
         rig.session->sendCtrlAltDel();
         QVERIFY(rig.driver->keys.isEmpty());
+    }
+
+    // The remaining special keys, as the engine receives them while connected.
+    void specialKeys_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<KeyEvents>("keys");
+        using Keys = KeyEvents;
+        QTest::newRow("task manager") << 0
+                                      << Keys{{0, 0x1D}, {0, 0x2A}, {0, 0x01}, {0x8000, 0x01}, {0x8000, 0x2A}, {0x8000, 0x1D}};
+        QTest::newRow("windows key") << 1 << Keys{{0x0100, 0x5B}, {0x8100, 0x5B}};
+        QTest::newRow("alt tab") << 2 << Keys{{0, 0x38}, {0, 0x0F}, {0x8000, 0x0F}, {0x8000, 0x38}};
+        QTest::newRow("escape") << 3 << Keys{{0, 0x01}, {0x8000, 0x01}};
+    }
+
+    void specialKeys()
+    {
+        QFETCH(int, operation);
+        QFETCH(KeyEvents, keys);
+        Rig rig;
+        const std::function<void()> send[] = {[&] { rig.session->openTaskManager(); },
+                                              [&] { rig.session->sendWindowsKey(); },
+                                              [&] { rig.session->sendAltTab(); },
+                                              [&] { rig.session->sendEscape(); }};
+        send[operation]();
+        QVERIFY(rig.driver->keys.isEmpty());
+        rig.toConnected();
+        send[operation]();
+        QCOMPARE(rig.driver->keys, keys);
     }
 
     void runCommandReportsOnlyDeliveredInput()

@@ -467,7 +467,8 @@ bool LocalFileBrowserView::eventFilter(QObject *watched, QEvent *event)
             m_filter->clear();
             return true;
         }
-        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Return in the field does nothing beyond what typing did.
+        if (key->key() == Qt::Key_Down) {
             m_table->setFocus(Qt::TabFocusReason);
             return true;
         }

@@ -240,7 +240,7 @@ void RDPSession::sendEscape()
     tapKey(0, escape, release);
 }
 
-void RDPSession::sendWindowsChord(int scancode)
+void RDPSession::sendWindowsShortcut(int scancode)
 {
     key(extended, windows);
     key(0, scancode);

@@ -56,7 +56,7 @@ public:
     void sendWindowsKey();
     void sendAltTab();
     void sendEscape();
-    void sendWindowsChord(int scancode);
+    void sendWindowsShortcut(int scancode);
     // Opens the remote Run box, types the command and presses Enter. `done` hears true only
     // once every key reached the engine while the session stayed connected; false at once
     // when the session is not connected (the return value says the same).

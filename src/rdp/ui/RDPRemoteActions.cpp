@@ -154,7 +154,7 @@ void RDPRemoteActions::lockRemote()
         return;
     const bool live = m_engine->state().state == Case::connected;
     if (live)
-        m_engine->sendWindowsChord(0x26);
+        m_engine->sendWindowsShortcut(0x26);
     const std::optional<QString> error = live ? std::nullopt : std::optional(u"RDP session not connected"_s);
     if (m_audit)
         RDPAuditEvents::remoteAction(*m_audit, m_session, u"rdp_remote_lock"_s, u"session lock"_s, false, error);

@@ -283,7 +283,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
                 [this] { m_forwarded->setCount(m_services.portForwards->runningCount()); });
 
     m_logsPage->addWidget(
-        k8sDrawerEmptyState(QStringLiteral("doc.text"), QStringLiteral("Select a pod to stream logs"), m_logsPage));
+        drawerEmptyState(QStringLiteral("Select a pod to stream logs"), QStringLiteral("doc.text"), m_logsPage));
     m_logsPage->addWidget(m_logsPanel);
 
     // In tab order.
@@ -291,10 +291,10 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         m_pages->addWidget(new KubernetesActivityPanel(*m_services.operations, m_pages));
     else
         m_pages->addWidget(
-            k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), m_pages));
+            drawerEmptyState(QStringLiteral("No recent operations"), QStringLiteral("bolt"), m_pages));
     m_pages->addWidget(m_logsPage);
     m_execPage->addWidget(
-        k8sDrawerEmptyState(QStringLiteral("terminal"), QStringLiteral("Select a pod to open a shell"), m_execPage));
+        drawerEmptyState(QStringLiteral("Select a pod to open a shell"), QStringLiteral("terminal"), m_execPage));
     m_execPage->addWidget(m_execPanel);
     m_pages->addWidget(m_execPage);
     m_yaml->setActions(m_services.actions, m_clusterId);
@@ -315,15 +315,15 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     m_yaml->setClose([this] { endYamlSession(); });
     m_pages->addWidget(m_yaml);
     if (m_services.store)
-        m_pages->addWidget(new K8sDrawerEventsPanel(*m_services.store, m_clusterId, m_pages));
+        m_pages->addWidget(new KubernetesEventsPanel(m_clusterId, *m_services.store, m_pages));
     else
-        m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), m_pages));
+        m_pages->addWidget(drawerEmptyState(QStringLiteral("No events"), QStringLiteral("bell"), m_pages));
     if (m_services.portForwards && m_services.store)
         m_pages->addWidget(
             new KubernetesPortForwardsPanel(*m_services.portForwards, *m_services.store, m_services.openUrl, m_pages));
     else
-        m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"),
-                                               QStringLiteral("No active port forwards"), m_pages));
+        m_pages->addWidget(drawerEmptyState(QStringLiteral("No active port forwards"),
+                                            QStringLiteral("arrow.left.arrow.right"), m_pages));
     m_pages->addWidget(new K8sDebugTab(m_services.debugLog ? *m_services.debugLog : *new K8sDebugLog(this), m_pages));
     column->addWidget(m_pages, 1);
 

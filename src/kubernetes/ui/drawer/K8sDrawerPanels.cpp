@@ -58,7 +58,12 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
 class OneLineLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    // One line high whatever line breaks the text holds.
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(text().simplified()), fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -181,7 +186,6 @@ QWidget *eventRow(const kube::KubeEvent &event)
     QPalette palette = message->palette();
     palette.setColor(QPalette::WindowText, k8sstyle::secondary);
     message->setPalette(palette);
-    message->setToolTip(event.message.value_or(QString()));
     line->addWidget(message, 1);
     const QString when = eventTime(event);
     // Ages are as of the last rebuild; they do not tick between store changes.
@@ -275,7 +279,7 @@ QWidget *k8sCentredPane(const QString &background, const QList<QWidget *> &items
     return pane;
 }
 
-QWidget *k8sDrawerEmptyState(const QString &symbol, const QString &message, QWidget *parent)
+QWidget *drawerEmptyState(const QString &message, const QString &symbol, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     auto *column = new QVBoxLayout(page);
@@ -294,13 +298,13 @@ QWidget *k8sDrawerEmptyState(const QString &symbol, const QString &message, QWid
     return page;
 }
 
-K8sDrawerEventsPanel::K8sDrawerEventsPanel(KubernetesStore &store, const QUuid &clusterId, QWidget *parent)
+KubernetesEventsPanel::KubernetesEventsPanel(const QUuid &clusterId, KubernetesStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_clusterId(clusterId)
     , m_list(new K8sDrawerList(this))
 {
-    m_faces = faces(this, k8sDrawerEmptyState(QStringLiteral("bell"), QStringLiteral("No events"), this), m_list);
+    m_faces = faces(this, drawerEmptyState(QStringLiteral("No events"), QStringLiteral("bell"), this), m_list);
     // Rebuilt on every change the store makes to the cluster (its events, a refresh, the
     // connection), which is also when the ages move on. Batches come up to ten a second; the
     // list is rebuilt at most as often.
@@ -322,12 +326,12 @@ K8sDrawerEventsPanel::K8sDrawerEventsPanel(KubernetesStore &store, const QUuid &
     reload();
 }
 
-bool K8sDrawerEventsPanel::showsEmptyState() const
+bool KubernetesEventsPanel::showsEmptyState() const
 {
     return m_faces->currentIndex() == 0;
 }
 
-void K8sDrawerEventsPanel::reload()
+void KubernetesEventsPanel::reload()
 {
     const auto &events = m_store.state(m_clusterId).list<kube::KubeEvent>();
     QList<const kube::KubeEvent *> sorted;
@@ -351,7 +355,7 @@ KubernetesActivityPanel::KubernetesActivityPanel(K8sOperations &operations, QWid
     , m_list(new K8sDrawerList(this))
     , m_tick(new QTimer(this))
 {
-    m_faces = faces(this, k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), this),
+    m_faces = faces(this, drawerEmptyState(QStringLiteral("No recent operations"), QStringLiteral("bolt"), this),
                     m_list);
     connect(&m_operations, &K8sOperations::changed, this, &KubernetesActivityPanel::reload);
     // Only the texts change: rebuilding the rows would restart the running spinners.
@@ -443,7 +447,7 @@ KubernetesPortForwardsPanel::KubernetesPortForwardsPanel(KubernetesPortForwardMa
 {
     m_faces = faces(
         this,
-        k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("No active port forwards"), this),
+        drawerEmptyState(QStringLiteral("No active port forwards"), QStringLiteral("arrow.left.arrow.right"), this),
         m_list);
     connect(&m_forwards, &KubernetesPortForwardManager::changed, this, &KubernetesPortForwardsPanel::reload);
     reload();

@@ -40,12 +40,12 @@ private:
 
 // The drawer's Events tab: the newest 100 events of the cluster, one line each with a
 // severity dot, the object, the reason, the message and the age.
-class K8sDrawerEventsPanel : public QWidget {
+class KubernetesEventsPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxShown = 100;
 
-    K8sDrawerEventsPanel(KubernetesStore &store, const QUuid &clusterId, QWidget *parent = nullptr);
+    KubernetesEventsPanel(const QUuid &clusterId, KubernetesStore &store, QWidget *parent = nullptr);
     K8sDrawerList *list() const { return m_list; }
     bool showsEmptyState() const;
     void reload();
@@ -115,6 +115,6 @@ QString k8sDrawerScrollBarStyle();
 QWidget *k8sCentredPane(const QString &background, const QList<QWidget *> &items, int spacing, QWidget *parent);
 
 // The empty face of a drawer tab: an icon over a line of text, centred.
-QWidget *k8sDrawerEmptyState(const QString &symbol, const QString &message, QWidget *parent);
+QWidget *drawerEmptyState(const QString &message, const QString &symbol, QWidget *parent);
 
 } // namespace obre

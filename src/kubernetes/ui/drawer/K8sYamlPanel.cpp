@@ -199,8 +199,8 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setStyleSheet(u"QPushButton { color: #3B82F6; font-size: 10px; border: none; background: transparent; }"_s);
     m_content->addWidget(k8sCentredPane(u"#0D1117"_s, {triangle, m_coverError, m_retry}, 8, m_content));
-    m_content->addWidget(k8sDrawerEmptyState(u"doc.badge.gearshape"_s,
-                                             u"Select a resource and tap YAML, or use + to create one"_s, m_content));
+    m_content->addWidget(drawerEmptyState(u"Select a resource and tap YAML, or use + to create one"_s,
+                                          u"doc.badge.gearshape"_s, m_content));
     column->addWidget(m_content, 1);
 
     connect(m_apply, &QPushButton::clicked, this, &K8sYamlPanel::apply);

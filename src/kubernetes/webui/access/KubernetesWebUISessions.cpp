@@ -241,7 +241,7 @@ std::optional<QUuid> KubernetesWebUISessions::forwardTo(
     session.context = contextFor(sessionId, cluster.id, cluster, ingress, target.displayName, strategy);
     session.localPort = localPort;
     m_sessions.insert(sessionId, session);
-    const QUrl url = webUILocalURL(scheme, *localPort, target.path);
+    const QUrl url = localURL(scheme, *localPort, target.path);
     QUuid shownIn = sessionId;
     if (tabId)
         m_environment.repointTab(*tabId, url, session.context);
@@ -250,14 +250,14 @@ std::optional<QUuid> KubernetesWebUISessions::forwardTo(
     info(QStringLiteral("[webui.resolve] strategy=%1 display='%2' tabId=%3")
              .arg(strategy.label(), target.displayName, shortId(shownIn)));
     setReadiness(sessionId, {WebUIReadiness::Case::forwarding, {}, {}});
-    launch(sessionId, start.kubectl,
+    spawnPortForward(sessionId, start.kubectl,
            webUIPortForwardArguments(start.snapshot, cluster.contextName, namespaceOf(ingress), target.serviceName,
                                      *localPort, *servicePort),
            Launch::opening);
     return shownIn;
 }
 
-bool KubernetesWebUISessions::launch(const QUuid &sessionId, const QString &kubectl, const QStringList &arguments,
+bool KubernetesWebUISessions::spawnPortForward(const QUuid &sessionId, const QString &kubectl, const QStringList &arguments,
                                       Launch how)
 {
     Session &session = m_sessions[sessionId];
@@ -278,9 +278,9 @@ bool KubernetesWebUISessions::launch(const QUuid &sessionId, const QString &kube
     session.userTerminated = false;
     const quint64 generation = ++session.probeGeneration;
     connect(child, &ProcessRunner::standardOutputReady, this,
-            [this, sessionId](const QByteArray &chunk) { handleOutput(sessionId, chunk); });
+            [this, sessionId](const QByteArray &chunk) { handleStdout(sessionId, chunk); });
     connect(child, &ProcessRunner::standardErrorReady, this,
-            [this, sessionId](const QByteArray &chunk) { handleErrors(sessionId, chunk); });
+            [this, sessionId](const QByteArray &chunk) { handleStderr(sessionId, chunk); });
     connect(child, &ProcessRunner::finished, this,
             [this, sessionId, child, how](const ProcessResult &result) { handleExit(sessionId, child, result, how); });
     child->start();
@@ -304,7 +304,7 @@ std::optional<QString> utf8Chunk(const QByteArray &chunk)
 
 } // namespace
 
-void KubernetesWebUISessions::handleOutput(const QUuid &sessionId, const QByteArray &chunk)
+void KubernetesWebUISessions::handleStdout(const QUuid &sessionId, const QByteArray &chunk)
 {
     const auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end())
@@ -323,7 +323,7 @@ void KubernetesWebUISessions::handleOutput(const QUuid &sessionId, const QByteAr
     setReadiness(sessionId, {WebUIReadiness::Case::probing, {}, {}});
 }
 
-void KubernetesWebUISessions::handleErrors(const QUuid &sessionId, const QByteArray &chunk)
+void KubernetesWebUISessions::handleStderr(const QUuid &sessionId, const QByteArray &chunk)
 {
     const auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end())
@@ -338,7 +338,7 @@ void KubernetesWebUISessions::handleErrors(const QUuid &sessionId, const QByteAr
     // A stopped forward stays stopped; a ready one is not failed by a late complaint.
     if (isCase(found->readiness, WebUIReadiness::Case::ready) || isCase(found->readiness, WebUIReadiness::Case::stopped))
         return;
-    if (const auto reason = classifyPortForwardError(text))
+    if (const auto reason = classifyStderr(text))
         setReadiness(sessionId, failed(*reason));
 }
 
@@ -397,7 +397,7 @@ void KubernetesWebUISessions::probe(const QUuid &sessionId, quint64 generation,
         return;
     const Session &session = m_sessions[sessionId];
     const int port = *session.localPort;
-    const QUrl url = webUILocalURL(session.context.strategy.scheme, port, session.context.strategy.path);
+    const QUrl url = localURL(session.context.strategy.scheme, port, session.context.strategy.path);
     // First whether the local end listens at all, off the UI thread; then whether the web
     // server behind it answers (kubectl listens before the pod takes a connection).
     auto *listening = new QFutureWatcher<bool>(this);
@@ -438,7 +438,7 @@ void KubernetesWebUISessions::completeReadiness(const QUuid &sessionId, quint64 
     const auto found = m_sessions.constFind(sessionId);
     const int port = *found->localPort;
     if (answered) {
-        const QUrl url = webUILocalURL(found->context.strategy.scheme, port, found->context.strategy.path);
+        const QUrl url = localURL(found->context.strategy.scheme, port, found->context.strategy.path);
         setReadiness(sessionId, {WebUIReadiness::Case::ready, url, {}});
         info(QStringLiteral("[webui.ready] sessionId=%1 localURL=%2").arg(shortId(sessionId), url.toString()));
         return;
@@ -534,10 +534,10 @@ bool KubernetesWebUISessions::start(const QUuid &sessionId)
     // session's own port and the address the tab is pointed at are the new ones.
     found->localPort = localPort;
     const KubernetesWebUIContext updated = found->context;
-    m_environment.repointTab(sessionId, webUILocalURL(updated.strategy.scheme, *localPort, updated.strategy.path),
+    m_environment.repointTab(sessionId, localURL(updated.strategy.scheme, *localPort, updated.strategy.path),
                              updated);
     setReadiness(sessionId, {WebUIReadiness::Case::forwarding, {}, {}});
-    launch(sessionId, *kubectl,
+    spawnPortForward(sessionId, *kubectl,
            webUIPortForwardArguments(*snapshot, cluster->contextName, updated.namespace_, updated.strategy.serviceName,
                                      *localPort, *servicePort),
            Launch::restart);

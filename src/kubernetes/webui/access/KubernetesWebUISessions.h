@@ -124,7 +124,7 @@ private:
     // How a session's kubectl came to run: a forward that cannot launch forgets a new session,
     // while a restarted one stays, failed.
     enum class Launch { opening, restart };
-    bool launch(const QUuid &sessionId, const QString &kubectl, const QStringList &arguments, Launch how);
+    bool spawnPortForward(const QUuid &sessionId, const QString &kubectl, const QStringList &arguments, Launch how);
     void setReadiness(const QUuid &sessionId, WebUIReadiness readiness);
     // Ends the session's kubectl as this system's own doing and gives its port back; answers
     // "sessionId=… pid=… localPort=…" as they were.
@@ -132,8 +132,8 @@ private:
     void endChild(Session &session);
     void releasePort(Session &session);
     std::optional<kube::Ingress> findIngress(const KubernetesWebUIContext &context) const;
-    void handleOutput(const QUuid &sessionId, const QByteArray &chunk);
-    void handleErrors(const QUuid &sessionId, const QByteArray &chunk);
+    void handleStdout(const QUuid &sessionId, const QByteArray &chunk);
+    void handleStderr(const QUuid &sessionId, const QByteArray &chunk);
     void handleExit(const QUuid &sessionId, ProcessRunner *child, const ProcessResult &result, Launch how);
     bool isProbing(const QUuid &sessionId, quint64 generation) const;
     void probe(const QUuid &sessionId, quint64 generation, std::chrono::steady_clock::time_point deadline);

@@ -4,7 +4,7 @@
 
 namespace obre {
 
-QUrl webUILocalURL(WebUIScheme scheme, int port, const QString &path)
+QUrl localURL(WebUIScheme scheme, int port, const QString &path)
 {
     QUrl url;
     url.setScheme(webUISchemes.toRaw(scheme));
@@ -16,7 +16,7 @@ QUrl webUILocalURL(WebUIScheme scheme, int port, const QString &path)
     return QUrl(webUISchemes.toRaw(scheme) + QStringLiteral("://127.0.0.1:") + QString::number(port) + u'/');
 }
 
-std::optional<QString> classifyPortForwardError(const QString &text)
+std::optional<QString> classifyStderr(const QString &text)
 {
     const QString lower = text.toLower();
     if (lower.contains(u"unable to forward"))

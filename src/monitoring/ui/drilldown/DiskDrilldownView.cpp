@@ -29,6 +29,13 @@ QString diskKindColor(const QString &kind)
     return DDColors::amber;
 }
 
+QString raidStatusText(bool present, bool arrayDetected)
+{
+    if (!present)
+        return QStringLiteral("No data");
+    return arrayDetected ? QStringLiteral("Array detected") : QStringLiteral("None");
+}
+
 QString plural(qsizetype n, const QString &noun)
 {
     return QStringLiteral("%1 %2%3").arg(n).arg(noun, n == 1 ? QString() : QStringLiteral("s"));
@@ -52,7 +59,7 @@ QWidget *diskRow(const PhysicalDiskInfo &disk)
     line->addWidget(ddLabel(disk.size, 11, QFont::Medium, ddColor(DDColors::primary)));
     column->addWidget(top);
     if (disk.model)
-        column->addWidget(ddElidedLabel(*disk.model, 10, QFont::Normal, ddColor(DDColors::tertiary)));
+        column->addWidget(ddElidedLabel(*disk.model, 10, QFont::Normal, ddColor(DDColors::tertiary), Qt::ElideRight));
     return box;
 }
 
@@ -106,20 +113,21 @@ DiskDrilldownView::DiskDrilldownView(Session session, const DrilldownSections &s
 
 void DiskDrilldownView::build()
 {
-    const QList<DiskMountInfo> roots = parseDfMounts(text(QStringLiteral("DISK_ROOT")));
-    const std::optional<DiskMountInfo> root = roots.isEmpty() ? std::nullopt : std::optional(roots.first());
-    QList<PhysicalDiskInfo> disks;
+    const QList<DiskMountInfo> rootMounts = parseDfMounts(text(QStringLiteral("DISK_ROOT")));
+    const std::optional<DiskMountInfo> rootMount =
+        rootMounts.isEmpty() ? std::nullopt : std::optional(rootMounts.first());
+    QList<PhysicalDiskInfo> physicalDisks;
     for (const PhysicalDiskInfo &disk : parseLsblk(text(QStringLiteral("DISK_LSBLK"))))
         if (disk.diskType == QStringLiteral("disk"))
-            disks.append(disk);
-    QList<DiskMountInfo> local, network, container, system;
+            physicalDisks.append(disk);
+    QList<DiskMountInfo> localMounts, networkMounts, containerMounts, systemMounts;
     for (const DiskMountInfo &mount : parseDfMounts(text(QStringLiteral("DISK_MOUNTS")))) {
         switch (mount.category) {
-        case DiskMountCategory::physical: local.append(mount); break;
-        case DiskMountCategory::network: network.append(mount); break;
-        case DiskMountCategory::container: container.append(mount); break;
+        case DiskMountCategory::physical: localMounts.append(mount); break;
+        case DiskMountCategory::network: networkMounts.append(mount); break;
+        case DiskMountCategory::container: containerMounts.append(mount); break;
         case DiskMountCategory::pseudo:
-        case DiskMountCategory::loop: system.append(mount); break;
+        case DiskMountCategory::loop: systemMounts.append(mount); break;
         }
     }
     const bool raidPresent = has(QStringLiteral("DISK_RAID"));
@@ -127,53 +135,53 @@ void DiskDrilldownView::build()
 
     DDSummaryCard rootCard{QStringLiteral("internaldrive"), QStringLiteral("/ Root"), QStringLiteral("N/A"),
                            std::nullopt, std::nullopt, DDColors::tertiary, true};
-    const std::optional<double> rootPercent = root ? root->usedPercent() : std::nullopt;
-    if (root) {
+    const std::optional<double> rootPercent = rootMount ? rootMount->usedPercent() : std::nullopt;
+    if (rootMount) {
         rootCard.value = (rootPercent ? QString::asprintf("%.0f%%", *rootPercent) : QStringLiteral("?"))
             + QStringLiteral(" used");
-        rootCard.sub = root->usedText() + QStringLiteral(" / ") + root->sizeText();
+        rootCard.sub = rootMount->usedText() + QStringLiteral(" / ") + rootMount->sizeText();
         if (rootPercent)
             rootCard.fraction = std::min(1.0, *rootPercent / 100);
-        rootCard.tint = root->usageColor();
+        rootCard.tint = rootMount->usageColor();
         rootCard.na = false;
     }
     QStringList kinds;
-    for (const PhysicalDiskInfo &disk : disks)
+    for (const PhysicalDiskInfo &disk : physicalDisks)
         kinds.append(diskKindLabel(disk));
     addSummaryGrid({
         rootCard,
         {QStringLiteral("externaldrive"), QStringLiteral("Physical"),
-         disks.isEmpty() ? QStringLiteral("N/A") : plural(disks.size(), QStringLiteral("disk")),
-         disks.isEmpty() ? std::nullopt : std::optional(kinds.join(QStringLiteral(", "))), std::nullopt, DDColors::sky,
-         disks.isEmpty()},
+         physicalDisks.isEmpty() ? QStringLiteral("N/A") : plural(physicalDisks.size(), QStringLiteral("disk")),
+         physicalDisks.isEmpty() ? std::nullopt : std::optional(kinds.join(QStringLiteral(", "))), std::nullopt,
+         DDColors::sky, physicalDisks.isEmpty()},
         {QStringLiteral("shippingbox"), QStringLiteral("Containers"),
-         container.isEmpty() ? QStringLiteral("None") : plural(container.size(), QStringLiteral("overlay")),
-         std::nullopt, std::nullopt, DDColors::orange, container.isEmpty()},
+         containerMounts.isEmpty() ? QStringLiteral("None") : plural(containerMounts.size(), QStringLiteral("overlay")),
+         std::nullopt, std::nullopt, DDColors::orange, containerMounts.isEmpty()},
         {QStringLiteral("rectangle.3.group"), QStringLiteral("RAID"),
-         !raidPresent ? QStringLiteral("No data") : array ? QStringLiteral("Array detected") : QStringLiteral("None"),
+         raidStatusText(raidPresent, array),
          std::nullopt, std::nullopt, DDColors::indigo, !array},
     });
     addDivider();
 
-    if (root) {
+    if (rootMount) {
         addHeader(QStringLiteral("Root Filesystem (/)"), QStringLiteral("df -Pk /"));
-        addKV(QStringLiteral("Device"), root->filesystem);
-        addKV(QStringLiteral("Mount"), root->mountpoint);
-        addKV(QStringLiteral("Total"), root->sizeText());
-        addKV(QStringLiteral("Used"), root->usedText());
-        addKV(QStringLiteral("Available"), formatKB(root->availKB));
-        if (const std::optional<double> percent = root->usedPercent())
+        addKV(QStringLiteral("Device"), rootMount->filesystem);
+        addKV(QStringLiteral("Mount"), rootMount->mountpoint);
+        addKV(QStringLiteral("Total"), rootMount->sizeText());
+        addKV(QStringLiteral("Used"), rootMount->usedText());
+        addKV(QStringLiteral("Available"), formatKB(rootMount->availKB));
+        if (const std::optional<double> percent = rootMount->usedPercent())
             add(makeBarRow({QStringLiteral("Usage"), QString::asprintf("%.1f%%", *percent),
-                            std::min(1.0, *percent / 100), root->usageColor()}));
+                            std::min(1.0, *percent / 100), rootMount->usageColor()}));
     }
     addDivider();
 
     addHeader(QStringLiteral("Physical Disks"), QStringLiteral("lsblk -d"));
-    for (const PhysicalDiskInfo &disk : disks) {
+    for (const PhysicalDiskInfo &disk : physicalDisks) {
         add(diskRow(disk));
         add(makeDivider(0.08));
     }
-    if (disks.isEmpty())
+    if (physicalDisks.isEmpty())
         add(makeUnavailable({QStringLiteral("lsblk not available or no disks detected"), std::nullopt,
                              QStringLiteral("lsblk -d")}));
     addDivider();
@@ -183,34 +191,34 @@ void DiskDrilldownView::build()
         add(mountRow(mount));
         add(makeDivider(0.08));
     };
-    for (const DiskMountInfo &mount : local)
+    for (const DiskMountInfo &mount : localMounts)
         addMount(mount);
-    if (local.isEmpty())
+    if (localMounts.isEmpty())
         add(makeUnavailable({QStringLiteral("No local mounts found"), std::nullopt, std::nullopt}));
-    if (!network.isEmpty()) {
+    if (!networkMounts.isEmpty()) {
         add(makeDivider(0.10));
         add(groupCaption(QStringLiteral("NETWORK")));
-        for (const DiskMountInfo &mount : network)
+        for (const DiskMountInfo &mount : networkMounts)
             addMount(mount);
     }
-    if (!container.isEmpty()) {
+    if (!containerMounts.isEmpty()) {
         add(makeDivider(0.10));
         add(groupCaption(QStringLiteral("CONTAINER/OVERLAY")));
-        for (qsizetype i = 0; i < std::min<qsizetype>(container.size(), 5); ++i)
-            addMount(container[i]);
-        if (container.size() > 5) {
-            QLabel *more = ddLabel(QStringLiteral("+ %1 more overlay mounts").arg(container.size() - 5), 10, QFont::Normal,
-                                   ddColor(DDColors::tertiary));
+        for (qsizetype i = 0; i < std::min<qsizetype>(containerMounts.size(), 5); ++i)
+            addMount(containerMounts[i]);
+        if (containerMounts.size() > 5) {
+            QLabel *more = ddLabel(QStringLiteral("+ %1 more overlay mounts").arg(containerMounts.size() - 5), 10,
+                                   QFont::Normal, ddColor(DDColors::tertiary));
             more->setContentsMargins(12, 4, 12, 4);
             add(more);
         }
     }
-    if (!system.isEmpty()) {
-        QLabel *label = ddLabel(QStringLiteral("System/pseudo mounts (%1)").arg(system.size()), 10, QFont::Normal,
+    if (!systemMounts.isEmpty()) {
+        QLabel *label = ddLabel(QStringLiteral("System/pseudo mounts (%1)").arg(systemMounts.size()), 10, QFont::Normal,
                                 ddColor(DDColors::tertiary));
         DDDisclosure *group = addDisclosure(QStringLiteral("system"), label, {12, 6, 12, 6});
-        for (qsizetype i = 0; i < std::min<qsizetype>(system.size(), 20); ++i) {
-            group->contentLayout()->addWidget(mountRow(system[i]));
+        for (qsizetype i = 0; i < std::min<qsizetype>(systemMounts.size(), 20); ++i) {
+            group->contentLayout()->addWidget(mountRow(systemMounts[i]));
             group->contentLayout()->addWidget(makeDivider(0.08));
         }
     }

@@ -126,9 +126,10 @@ QLabel *ddLabel(const QString &text, double points, QFont::Weight weight, const 
     return label;
 }
 
-QLabel *ddElidedLabel(const QString &text, double points, QFont::Weight weight, const QColor &color)
+QLabel *ddElidedLabel(const QString &text, double points, QFont::Weight weight, const QColor &color,
+                      Qt::TextElideMode mode)
 {
-    auto *label = new DDElidedLabel(text);
+    auto *label = new DDElidedLabel(text, nullptr, mode);
     label->setFont(monitoringFont(points, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -174,9 +175,10 @@ void DDBar::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(area.left(), area.top(), width, area.height()), m_radius, m_radius);
 }
 
-DDElidedLabel::DDElidedLabel(const QString &text, QWidget *parent)
+DDElidedLabel::DDElidedLabel(const QString &text, QWidget *parent, Qt::TextElideMode mode)
     : QLabel(parent)
     , m_full(text)
+    , m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
     setToolTip(text);
@@ -218,7 +220,7 @@ void DDElidedLabel::resizeEvent(QResizeEvent *event)
 void DDElidedLabel::relayout()
 {
     const int width = std::max(1, contentsRect().width());
-    setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width));
+    setText(fontMetrics().elidedText(m_full, m_mode, width));
 }
 
 namespace {

@@ -101,7 +101,8 @@ QString ddProcessColor(double fraction, const QString &tint);
 QLabel *ddLabel(const QString &text, double points, QFont::Weight weight, const QColor &color,
                 QWidget *parent = nullptr, double letterSpacing = 0);
 // One line shortened in the middle when too narrow.
-QLabel *ddElidedLabel(const QString &text, double points, QFont::Weight weight, const QColor &color);
+QLabel *ddElidedLabel(const QString &text, double points, QFont::Weight weight, const QColor &color,
+                      Qt::TextElideMode mode = Qt::ElideMiddle);
 // A label whose text the user can select and copy.
 QLabel *ddSelectableLabel(const QString &text, double points, const QColor &color, QWidget *parent = nullptr);
 QColor ddColor(const QString &hex, double opacity = 1);
@@ -134,10 +135,10 @@ private:
     double m_radius;
 };
 
-// One line of text shortened in the middle when the row is too narrow.
+// One line of text shortened (in the middle unless told otherwise) when the row is too narrow.
 class DDElidedLabel : public QLabel {
 public:
-    DDElidedLabel(const QString &text, QWidget *parent = nullptr);
+    DDElidedLabel(const QString &text, QWidget *parent = nullptr, Qt::TextElideMode mode = Qt::ElideMiddle);
     QString fullText() const { return m_full; }
     void setFullText(const QString &text);
     // As wide as the whole text; it shortens when the layout gives it less.
@@ -150,6 +151,7 @@ protected:
 private:
     void relayout();
     QString m_full;
+    Qt::TextElideMode m_mode;
 };
 
 // A disclosure: a title that opens and closes the content under it. `onToggle` hears
