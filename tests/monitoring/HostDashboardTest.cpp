@@ -25,6 +25,8 @@
 #include <QTextDocument>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace obre;
 using namespace Qt::StringLiterals;
 namespace c = dashboardColors;
@@ -821,6 +823,14 @@ private slots:
         for (QLabel *label : view.findChildren<QLabel *>(u"monitoringSectionTitle"_s))
             titles << label->text();
         QCOMPARE(titles, (QStringList{u"TOP CPU PROCESSES"_s, u"TOP MEMORY PROCESSES"_s}));
+        // Process cells and raw output are light text (#E8E8E8 at 80 %), not left black by a
+        // colour the label cannot read.
+        QColor light(u"#E8E8E8"_s);
+        light.setAlphaF(0.8f);
+        const auto drawnIn = [](const QLabel *label) { return label->palette().color(QPalette::WindowText); };
+        const QWidget *firstRow = view.findChild<QWidget *>(u"processTable"_s)->layout()->itemAt(1)->widget();
+        for (int j = 0; j < firstRow->layout()->count(); ++j)
+            QCOMPARE(drawnIn(qobject_cast<QLabel *>(firstRow->layout()->itemAt(j)->widget())), light);
         test::saveShot(view, u"dashboard-processes-memory"_s);
 
         button(view, u"sectionTab-raw"_s)->click();
@@ -828,6 +838,11 @@ private slots:
         for (QLabel *label : view.findChildren<QLabel *>(u"rawSectionName"_s))
             names << label->text();
         QCOMPARE(names, (QStringList{u"CPU_INFO"_s, u"CPU_LOAD"_s, u"CPU_PROCS"_s, u"MEM_PROCS"_s}));
+        const QList<QLabel *> labels = view.findChildren<QLabel *>();
+        const auto rawText = std::ranges::find_if(labels, [](const QLabel *l) { return l->text() == u"0.10 0.20 0.30"_s; });
+        QVERIFY(rawText != labels.end());
+        QCOMPARE(drawnIn(*rawText), light);
+        test::saveShot(view, u"dashboard-raw-output"_s);
     }
 
     // The sheet opens on "Checking…"; a second check clears the first report.

@@ -77,7 +77,7 @@ QWidget *processUsageTable(const QList<ProcessUsageInfo> &rows, const QString &m
             if (header) {
                 cell = monitoringLabel(cells[i], 10, QFont::DemiBold, mc::mutedText, row);
             } else if (widths[i] > 0) {
-                cell = monitoringLabel(cells[i], 11, QFont::Normal, dashboardRgba(mc::primaryText, 0.8), row);
+                cell = monitoringLabel(cells[i], 11, QFont::Normal, withOpacity(mc::primaryText, 0.8), row);
                 cell->setToolTip(cells[i]);
                 // An over-long cell is shortened in the middle.
                 cell->setText(cell->fontMetrics().elidedText(cells[i], Qt::ElideMiddle, widths[i]));
@@ -85,7 +85,7 @@ QWidget *processUsageTable(const QList<ProcessUsageInfo> &rows, const QString &m
                 // The command takes the rest of the row and is shortened in the middle to
                 // whatever width that leaves.
                 cell = new DDElidedLabel(cells[i], row);
-                styleMonitoringLabel(cell, 11, QFont::Normal, dashboardRgba(mc::primaryText, 0.8));
+                styleMonitoringLabel(cell, 11, QFont::Normal, withOpacity(mc::primaryText, 0.8));
                 cell->setObjectName(u"processCommand"_s);
             }
             if (widths[i] > 0)
@@ -270,7 +270,7 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
                 label->setObjectName(u"rawSectionName"_s);
                 entry->addWidget(label);
                 QLabel *text = monitoringLabel(sections->sections.value(name), 11, QFont::Normal,
-                                               dashboardRgba(mc::primaryText, 0.8), nullptr);
+                                               withOpacity(mc::primaryText, 0.8), nullptr);
                 // Columns of command output line up in a fixed face, at the section's 11.
                 QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
                 fixed.setPixelSize(11);

@@ -18,7 +18,7 @@ QFont monitoringFont(double points, QFont::Weight weight, double letterSpacing)
     return font;
 }
 
-QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight, const QString &color,
+QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight, const QColor &color,
                         QWidget *parent, double letterSpacing)
 {
     auto *label = new QLabel(text, parent);
@@ -26,12 +26,12 @@ QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight
     return label;
 }
 
-void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, const QString &color,
+void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, const QColor &color,
                           double letterSpacing)
 {
     label->setFont(monitoringFont(points, weight, letterSpacing));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(color));
+    palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
 

@@ -11,10 +11,11 @@ namespace obre {
 // The shared look of the monitoring widgets: fonts by point size and weight, and a panel
 // filled and bordered inside a rounded rectangle.
 QFont monitoringFont(double points, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
-QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight, const QString &color,
+// The colour is a QColor so that a faded one (withOpacity) keeps its alpha; a hex text converts.
+QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight, const QColor &color,
                         QWidget *parent, double letterSpacing = 0);
 // Gives a label made elsewhere the same font and colour.
-void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, const QString &color,
+void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, const QColor &color,
                           double letterSpacing = 0);
 QColor withOpacity(const QString &hex, double opacity);
 // A block title: upper case, 10 pt bold, tertiary grey, spaced 0.6.
