@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "core/Diagnostics.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "platform/NotificationCenter.h"
@@ -258,6 +259,28 @@ private slots:
         const int told = changed.count();
         layout.updateFlex(container + 0.4);
         QCOMPARE(changed.count(), told);
+    }
+
+    // The chart catalog's layout writes each flexible-width pass, whoever pushes the width;
+    // no other table's does.
+    void catalogLayoutWritesEachFlexPass()
+    {
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag == u"HELM-LAYOUT")
+                lines << line.line();
+        });
+        const QList<K8sColumn> columns{kinds::flexName(), kinds::column("a", "A", 200, 50),
+                                       kinds::column("b", "B", 300.4, 50)};
+        K8sColumnLayout catalog(QStringLiteral("helmcatalog"), columns, *m_settings);
+        K8sColumnLayout pods(QStringLiteral("pods"), columns, *m_settings);
+        pods.updateFlex(1000);
+        catalog.updateFlex(1000);
+        catalog.updateFlex(1000.2); // the width stays, the line is written again
+        installDiagnosticSink(previous);
+        const QString line = QStringLiteral("[HELM-LAYOUT] updateFlex container=1000 fixedSum=500 avail=472 "
+                                            "\u2192 resolvedFlex=472");
+        QCOMPARE(lines, (QStringList{line, line}));
     }
 
     // Every table of the workspace has one layout, kept for the run.

@@ -600,8 +600,17 @@ private slots:
         view.state().setFilterText(QStringLiteral("web"));
         view.grab();
         QTest::qWait(300);
-        for (const DiagnosticLine &line : capture.lines())
+        // The chart catalog's layout writes its flexible-width passes with or without the
+        // monitor, also the workspace's width pushed into it while the catalog is not shown.
+        bool catalogPass = false;
+        for (const DiagnosticLine &line : capture.lines()) {
+            if (line.tag == u"HELM-LAYOUT" && line.text.startsWith(u"updateFlex container=")) {
+                catalogPass = true;
+                continue;
+            }
             QVERIFY2(line.tag == u"VERIFY" || line.tag == u"K8sNav", qPrintable(line.line()));
+        }
+        QVERIFY(catalogPass);
         const auto summary = monitor.takeSummary();
         QVERIFY(summary);
         // The pods table laid its flexible column out at least once, at 280 to 480 points, put

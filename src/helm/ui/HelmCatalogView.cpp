@@ -142,11 +142,10 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
     connect(m_table, &HelmChartTableView::chartClicked, this, &HelmCatalogView::selectChart);
     connect(&m_vm, &HelmCatalogViewModel::filteredChartsChanged, this, &HelmCatalogView::refreshBody);
     connect(&m_vm, &HelmCatalogViewModel::isLoadingChanged, this, &HelmCatalogView::refreshBody);
-    // Every pass counts and is written, also one that leaves the width where it was.
+    // Every pass counts, also one that leaves the width where it was.
     connect(m_table, &HelmChartTableView::flexPassed, this, [this] {
         if (m_perf)
             m_perf->countColumnLayoutPass(m_layout);
-        m_probes.flex(m_layout);
     });
     refreshBody();
 }

@@ -1,7 +1,6 @@
 #include "helm/ui/HelmLayoutProbes.h"
 
 #include "core/Diagnostics.h"
-#include "kubernetes/store/K8sColumnLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>
@@ -36,15 +35,6 @@ void HelmLayoutProbes::width(const QString &label, double width)
         return;
     m_widths.insert(label, width);
     diagnostic(u"HELM-WIDTH", label + u" w="_s + QString::number(width, 'f', 1));
-}
-
-void HelmLayoutProbes::flex(const K8sColumnLayout &layout)
-{
-    if (!layout.lastFlex())
-        return;
-    const K8sColumnLayout::FlexFigures &f = *layout.lastFlex();
-    diagnostic(u"HELM-LAYOUT", u"updateFlex container=%1 fixedSum=%2 avail=%3 → resolvedFlex=%4"_s.arg(
-                                   whole(f.containerWidth), whole(f.fixedSum), whole(f.available), whole(f.resolved)));
 }
 
 void HelmLayoutProbes::scheduleWindowReport(QWidget *view, const QString &tag)

@@ -9,11 +9,10 @@ class QWidget;
 
 namespace obre {
 
-class K8sColumnLayout;
-
 // The catalog table's layout probes: the widths its parts get and a survey of its window's
 // scroll areas, written as "[HELM-LAYOUT]", "[HELM-WIDTH]", "[HELM-WIN]" and "[HELM-SCROLL]"
-// diagnostic lines, always (there is no switch). A width line is written when the table comes
+// diagnostic lines, always (there is no switch); the column layout writes its own
+// flexible-width passes. A width line is written when the table comes
 // on screen and then whenever that width changes.
 class HelmLayoutProbes {
 public:
@@ -23,8 +22,6 @@ public:
     void rootWidth(double width);
     // The laid-out width of a named part ("table", "header").
     void width(const QString &label, double width);
-    // The column layout's last flexible-width pass.
-    void flex(const K8sColumnLayout &layout);
     // The window around `view`: its sizes and every scroll area in it; nothing outside a window.
     void windowReport(const QWidget *view, const QString &tag);
     // The same on a later turn of the event loop, after the update under way has finished:

@@ -1,5 +1,6 @@
 #include "kubernetes/store/K8sColumnLayout.h"
 
+#include "core/Diagnostics.h"
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sKinds.h"
@@ -184,6 +185,13 @@ void K8sColumnLayout::updateFlex(double containerWidth, const std::function<doub
     const double resolved = isMessage(*flexible) ? std::max(avail, flexible->minWidth) : std::clamp(avail, 280.0, 480.0);
     const double spare = hasSpareTaker && !isMessage(*flexible) ? std::max(0.0, std::floor(avail - resolved)) : 0.0;
     m_lastFlex = FlexFigures{containerWidth, fixedSum, avail, resolved, spare};
+    // Every pass of the chart catalog's layout is written, also the workspace's width pushed
+    // into it while the catalog is not on screen.
+    if (m_key == u"helmcatalog") {
+        const auto whole = [](double value) { return QString::number(value, 'f', 0); };
+        diagnostic(u"HELM-LAYOUT", u"updateFlex container=%1 fixedSum=%2 avail=%3 → resolvedFlex=%4"_s.arg(
+                                       whole(containerWidth), whole(fixedSum), whole(avail), whole(resolved)));
+    }
     const bool spareChanged = std::abs(spare - m_spareWidth) > 0.5;
     m_spareWidth = spare;
     if (std::abs(resolved - m_resolvedFlexWidth) > 0.5 || spareChanged) {
