@@ -959,6 +959,24 @@ private slots:
         QCOMPARE(view.state().selectedResource(), K8sResource::roles);
     }
 
+    // The empty-result message quotes the query as typed: markup in it is shown, never obeyed.
+    void paletteEmptyMessageShowsMarkupAsTyped()
+    {
+        K8sCommandPalette open(QStringList{QString(), QStringLiteral("default")});
+        open.resize(560, 400);
+        open.show();
+        const QString query = QStringLiteral("<b>zz</b>&amp;");
+        QTest::keyClicks(open.searchField(), query);
+        QLabel *message = open.emptyLabel();
+        QVERIFY(message->isVisibleTo(&open));
+        const QString shown = QStringLiteral("No commands match \"") + query + u'"';
+        QCOMPARE(message->text(), shown);
+        message->ensurePolished();
+        // Obeyed markup hides its tags: the message would be narrower than its own text.
+        QVERIFY2(message->sizeHint().width() >= QFontMetrics(message->font()).horizontalAdvance(shown),
+                 qPrintable(QString::number(message->sizeHint().width())));
+    }
+
     // The selection follows the number of matches, not the query: a new count selects the first
     // match again, the same count keeps the position. Up and Down stop at the ends.
     void paletteSelectionFollowsTheMatchCount()
