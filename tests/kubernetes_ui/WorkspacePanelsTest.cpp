@@ -959,6 +959,30 @@ private slots:
         QCOMPARE(view.state().selectedResource(), K8sResource::roles);
     }
 
+    // The empty-result message quotes the query as typed: markup in it is shown, never obeyed.
+    void paletteEmptyMessageShowsMarkupAsTyped()
+    {
+        QWidget host;
+        host.setObjectName(QStringLiteral("paletteHost"));
+        host.setStyleSheet(QStringLiteral("#paletteHost { background: #0F1115; }"));
+        host.resize(1000, 650);
+        auto &open = *new K8sCommandPalette(QStringList{QString(), QStringLiteral("default")}, &host);
+        open.move(220, 80);
+        host.show();
+        const QString query = QStringLiteral("<b>zz</b>&amp;");
+        QTest::keyClicks(open.searchField(), query);
+        QLabel *message = open.emptyLabel();
+        QVERIFY(message->isVisibleTo(&open));
+        open.resize(560, open.sizeHint().height());
+        const QString shown = QStringLiteral("No commands match \"") + query + u'"';
+        QCOMPARE(message->text(), shown);
+        message->ensurePolished();
+        // Obeyed markup hides its tags: the message would be narrower than its own text.
+        QVERIFY2(message->sizeHint().width() >= QFontMetrics(message->font()).horizontalAdvance(shown),
+                 qPrintable(QString::number(message->sizeHint().width())));
+        saveShot(host, QStringLiteral("palette-empty-markup"));
+    }
+
     // The selection follows the number of matches, not the query: a new count selects the first
     // match again, the same count keeps the position. Up and Down stop at the ends.
     void paletteSelectionFollowsTheMatchCount()

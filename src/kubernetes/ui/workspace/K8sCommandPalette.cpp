@@ -181,6 +181,8 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
     column->addWidget(m_list);
+    // It quotes the query as typed, markup included.
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMinimumHeight(emptyHeight);
     m_empty->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px;"));
