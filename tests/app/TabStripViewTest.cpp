@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "app/SplitMenu.h"
 #include "app/TabStripRules.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,11 +25,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -356,6 +360,42 @@ private slots:
                  qPrintable(lines[0].line()));
         QCOMPARE(lines[1].line(), "[SFTP-DIAG-ENTRY-RESULT] attach FAILURE error=noStackForSession");
         QCOMPARE(lines[1].level, QtWarningMsg);
+    }
+
+    // A right click on a chip opens the menu built from the strip as it stands: the tab's place,
+    // the number of tabs and whether the tab is pinned.
+    void rightClickMenuFollowsTheStrip()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        const QUuid first = w.addTab("one", TabKind::terminal);
+        const QUuid last = w.addTab("two", TabKind::sftp);
+        state.tabs().togglePin(first);
+        QTRY_VERIFY(w.chip(first) && w.chip(last));
+        const auto menuOf = [&](const QUuid &id) {
+            QStringList items;
+            QTimer::singleShot(0, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                menu->resize(menu->sizeHint());
+                test::saveShot(menu->grab().toImage(), "tab-context-menu");
+                for (const QAction *action : menu->actions())
+                    items << (action->isSeparator() ? u"|"_s
+                                                    : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s)
+                                      + (action->icon().isNull() ? u" (no symbol)"_s : u""_s));
+                menu->close();
+            });
+            ChromeTabChip *chip = w.chip(id);
+            QTest::mouseClick(chip, Qt::RightButton, {}, chip->rect().center());
+            return items.join(u", "_s);
+        };
+        QCOMPARE(menuOf(first), u"New Tab to the Right, Split View with This Tab, |, Reload, Open Files for This Host, "
+                                "Duplicate Session, Unpin Tab, |, Close Tab (off), Close Other Tabs, Close Tabs to the "
+                                "Right"_s);
+        QCOMPARE(menuOf(last), u"New Tab to the Right, Split View with This Tab, |, Reload (off), Open Terminal for "
+                               "This Host, Duplicate Session (off), Pin Tab, |, Close Tab, Close Other Tabs, Close "
+                               "Tabs to the Right (off)"_s);
     }
 
     void closingCommandsAskBeforeEndingProdShells()

@@ -1036,6 +1036,12 @@ private slots:
         QVERIFY(header->width() <= frame.width());
         QVERIFY(title->height() > title->fontMetrics().height() * 3 / 2);
         QVERIFY(subtitle->height() < subtitle->fontMetrics().height() * 3 / 2);
+        saveShot(frame, u"monitoring-header-long-subtitle"_s);
+        // The cut subtitle ends in "…" within its room, and still reads whole.
+        QVERIFY2(subtitle->text().endsWith(u'\u2026'), qPrintable(subtitle->text()));
+        QVERIFY(subtitle->fontMetrics().horizontalAdvance(subtitle->text()) <= subtitle->contentsRect().width());
+        QCOMPARE(header->subtitle(), route);
+        QCOMPARE(subtitle->toolTip(), route);
     }
 
     void rdpPageUsesRemoteDesktopWords()

@@ -9,6 +9,7 @@
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FittedLabel.h"
 
 #include <QEnterEvent>
@@ -418,7 +419,9 @@ MonitoringPageHeader::MonitoringPageHeader(const QString &title, const QString &
     m_title = monitoringLabel({}, 14, QFont::DemiBold, mc::primaryText, this);
     m_title->setObjectName(u"monitoringPageTitle"_s);
     m_title->setWordWrap(true); // a long name takes more lines; only the subtitle keeps to one
-    m_subtitle = monitoringLabel({}, 11, QFont::Normal, mc::secondaryText, this);
+    // Cut to one line, the cut end marked with "…".
+    m_subtitle = new ElidedLabel(this);
+    styleMonitoringLabel(m_subtitle, 11, QFont::Normal, mc::secondaryText);
     m_subtitle->setObjectName(u"monitoringPageSubtitle"_s);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_title);
@@ -433,8 +436,7 @@ void MonitoringPageHeader::setContent(const QString &title, const QString &subti
     m_tint = QColor(tint);
     m_icon->setPixmap(Symbols::icon(icon, m_tint).pixmap(18, 18));
     m_title->setText(title);
-    m_subtitle->setText(subtitle);
-    m_subtitle->setToolTip(subtitle);
+    m_subtitle->setFullText(subtitle);
     update();
 }
 
@@ -445,7 +447,7 @@ QString MonitoringPageHeader::title() const
 
 QString MonitoringPageHeader::subtitle() const
 {
-    return m_subtitle->text();
+    return m_subtitle->fullText();
 }
 
 void MonitoringPageHeader::paintEvent(QPaintEvent *)

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace obre {
 
+class ElidedLabel;
+
 // A vertical scroll area over the page colour, with thin scroll bars when needed.
 QScrollArea *monitoringScroll(QWidget *content, QWidget *parent = nullptr);
 // Cards side by side, equal and as tall as the tallest, while each gets at least `minWidth`
@@ -118,7 +120,7 @@ protected:
 private:
     QLabel *m_icon;
     QLabel *m_title;
-    QLabel *m_subtitle;
+    ElidedLabel *m_subtitle;
     QColor m_tint;
 };
 
