@@ -91,7 +91,6 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
         column->addWidget(centredPanelLabel(m_title, u"color: #E8E8E8; font-size: 13px; font-weight: 600;"_s, this));
         QLabel *reason = centredPanelLabel(readiness.reason, u"color: #6E6E6E; font-size: 11px;"_s, this);
         reason->setContentsMargins(40, 0, 40, 0);
-        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(reason);
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(10);
