@@ -364,6 +364,11 @@ private slots:
             labels, [](QLabel *l) { return l->text() == QStringLiteral("kubectl exited unexpectedly (code 1)"); });
         QVERIFY(reason != labels.end());
         QVERIFY(!((*reason)->textInteractionFlags() & Qt::TextSelectableByMouse));
+        // Retry is a small button: lower than an ordinary one, its text and symbol at 11.
+        const QPushButton ordinary(QStringLiteral("Retry"));
+        QCOMPARE(QFontInfo(failed.retryButton()->font()).pixelSize(), 11);
+        QCOMPARE(failed.retryButton()->iconSize(), QSize(11, 11));
+        QVERIFY(failed.retryButton()->sizeHint().height() < ordinary.sizeHint().height());
         K8sWebUIContentLayer probing(tab, WebUIReadiness{R::probing, {}, {}}, false, *m_sessions);
         QCOMPARE(probing.title(), QStringLiteral("Verifying connectivity…"));
         const auto *spinner = probing.findChild<ProgressArc *>();

@@ -23,6 +23,15 @@ QLabel *panelSymbolLabel(const QString &name, const QColor &tint, int size, QWid
     return label;
 }
 
+// The panel's small buttons: 11-point text beside an 11-point symbol.
+void makeSmall(QPushButton *button)
+{
+    QFont small = button->font();
+    small.setPixelSize(11);
+    button->setFont(small);
+    button->setIconSize(QSize(11, 11));
+}
+
 QLabel *centredPanelLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -97,6 +106,7 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
         buttons->addStretch(1);
         m_retry = new QPushButton(Symbols::icon(u"arrow.clockwise"_s, palette().color(QPalette::ButtonText)), u"Retry"_s,
                                   this);
+        makeSmall(m_retry);
         connect(m_retry, &QPushButton::clicked, this, [&sessions, tabId] { sessions.reconnect(tabId); });
         buttons->addWidget(m_retry);
         if (direct) {
@@ -104,6 +114,7 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
                                                        palette().color(QPalette::ButtonText)),
                                          u"Open via Port-Forward Fallback"_s, this);
             m_fallback->setDefault(true);
+            makeSmall(m_fallback);
             m_fallback->setToolTip(u"Explicitly switch this tab to kubectl port-forward (localhost transport)"_s);
             connect(m_fallback, &QPushButton::clicked, this, [&sessions, tabId] { sessions.switchToPortForward(tabId); });
             buttons->addWidget(m_fallback);
