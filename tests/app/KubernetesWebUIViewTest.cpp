@@ -358,6 +358,17 @@ private slots:
                                     false, *m_sessions);
         QCOMPARE(failed.title(), QStringLiteral("Web UI session failed"));
         QVERIFY(failed.retryButton() && !failed.fallbackButton());
+        // The reason is shown as plain text, like the rest of the panel: nothing in it to select.
+        const auto labels = failed.findChildren<QLabel *>();
+        const auto reason = std::ranges::find_if(
+            labels, [](QLabel *l) { return l->text() == QStringLiteral("kubectl exited unexpectedly (code 1)"); });
+        QVERIFY(reason != labels.end());
+        QVERIFY(!((*reason)->textInteractionFlags() & Qt::TextSelectableByMouse));
+        // Retry is a small button: lower than an ordinary one, its text and symbol at 11.
+        const QPushButton ordinary(QStringLiteral("Retry"));
+        QCOMPARE(QFontInfo(failed.retryButton()->font()).pixelSize(), 11);
+        QCOMPARE(failed.retryButton()->iconSize(), QSize(11, 11));
+        QVERIFY(failed.retryButton()->sizeHint().height() < ordinary.sizeHint().height());
         K8sWebUIContentLayer probing(tab, WebUIReadiness{R::probing, {}, {}}, false, *m_sessions);
         QCOMPARE(probing.title(), QStringLiteral("Verifying connectivity…"));
         const auto *spinner = probing.findChild<ProgressArc *>();

@@ -14,6 +14,7 @@
 #include "kubernetes/ui/crd/KubernetesCRDView.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "platform/ui/HoverHighlight.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,13 @@ private slots:
     {
         ServedDefinitions s;
         QCOMPARE(s.view->columnState(), u"progress"_s);
+        // Until the first load the column turns the usual spinner, at seven tenths of its size.
+        const QList<QWidget *> widgets = s.view->findChildren<QWidget *>();
+        const auto found = std::ranges::find_if(widgets, [](QWidget *w) { return dynamic_cast<ProgressArc *>(w); });
+        QVERIFY(found != widgets.end() && (*found)->isVisibleTo(s.view.get()));
+        const QWidget *spinner = *found;
+        QCOMPARE(spinner->size(), QSize(22, 22));
+        saveShot(*s.view, u"crd-browser-loading"_s);
         s.view->show();
         QTRY_COMPARE_WITH_TIMEOUT(s.view->columnState(), u"list"_s, browserHang);
         QCOMPARE(s.sectionIds(), (QStringList{u"argoproj.io"_s, u"cert-manager.io"_s, u"example.com"_s}));

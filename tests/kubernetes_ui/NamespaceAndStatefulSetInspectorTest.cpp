@@ -367,6 +367,14 @@ private slots:
         QTest::mouseClick(pane->panel()->header()->actionButtons().value(0), Qt::LeftButton);
         QVERIFY(f.store.isDrawerOpen());
         QCOMPARE(view.drawer()->tab(), K8sDrawerTab::yaml);
+        // The namespace's own object, which lives in no namespace.
+        const std::optional<K8sYAMLSession> &yaml = f.store.activeYAMLSession();
+        QVERIFY(yaml);
+        QCOMPARE(yaml->clusterId, f.record.id);
+        QCOMPARE(yaml->path, u"/api/v1/namespaces/shop"_s);
+        QCOMPARE(yaml->resourceKind, u"Namespace"_s);
+        QCOMPARE(yaml->resourceName, u"shop"_s);
+        QCOMPARE(yaml->namespace_, QString());
 
         view.openInInspector(K8sResource::statefulSets, fixtureNamed<kube::StatefulSet>(f, u"db"_s).id());
         QVERIFY(pane->panel());

@@ -240,6 +240,51 @@ private slots:
         QTRY_COMPARE(bar(), QColor(u"#F59E0B"_s));
     }
 
+    // A card's count stands over its caption 2 points apart, the pair centred in the card's
+    // 60 points; a count of 0 is drawn like any other.
+    void statCardStacksCountOverCaption()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(6));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        QVERIFY(shown(page));
+        auto *card = page.findChild<QAbstractButton *>(u"stat.Info"_s);
+        QVERIFY(card);
+        QCOMPARE(card->text(), u"0"_s);
+        // On the stat row's dark box, as the page shows it.
+        const QImage shot = page.findChild<QWidget *>(u"IssueStats"_s)->grab(card->geometry()).toImage();
+        // Rows holding text ink, right of the badge.
+        QList<int> inked;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 66; x < shot.width() - 4; ++x)
+                if (shot.pixelColor(x, y).red() >= 90) {
+                    inked << y;
+                    break;
+                }
+        QVERIFY(!inked.isEmpty());
+        qsizetype gap = 0;
+        while (gap + 1 < inked.size() && inked[gap + 1] == inked[gap] + 1)
+            ++gap;
+        QVERIFY2(gap < inked.size() - 1, "one block of ink: count and caption run together");
+        const int countInk[] = {inked.first(), inked[gap]};
+        const int captionInk[] = {inked[gap + 1], inked.last()};
+
+        QFont countFont;
+        countFont.setPixelSize(22);
+        countFont.setWeight(QFont::Bold);
+        QFont captionFont;
+        captionFont.setPixelSize(12);
+        const QFontMetrics count(countFont);
+        const QFontMetrics caption(captionFont);
+        const int top = (60 - (count.height() + 2 + caption.height())) / 2;
+        const QRect digit = count.tightBoundingRect(u"0"_s).translated(0, top + count.ascent());
+        const QRect words = caption.tightBoundingRect(u"Info"_s).translated(0, top + count.height() + 2 + caption.ascent());
+        QVERIFY2(std::abs(countInk[0] - digit.top()) <= 1 && std::abs(countInk[1] - digit.bottom()) <= 1,
+                 qPrintable(u"count ink %1-%2, glyph %3-%4"_s.arg(countInk[0]).arg(countInk[1]).arg(digit.top()).arg(digit.bottom())));
+        QVERIFY2(std::abs(captionInk[0] - words.top()) <= 1 && std::abs(captionInk[1] - words.bottom()) <= 1,
+                 qPrintable(u"caption ink %1-%2, glyphs %3-%4"_s.arg(captionInk[0]).arg(captionInk[1]).arg(words.top()).arg(words.bottom())));
+    }
+
     // A severity card lights up in "#33373E" under the pointer; the Total card takes no click
     // and never lights up, even with the pointer resting on it.
     void onlySeverityCardsAnswerThePointer()

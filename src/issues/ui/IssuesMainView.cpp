@@ -190,12 +190,18 @@ protected:
         p.setBrush(badge);
         p.drawEllipse(circle);
         Symbols::icon(m_icon, m_color).paint(&p, QRectF(circle.center() - QPointF(7.5, 7.5), QSizeF(15, 15)).toRect());
-        p.setFont(textFont(22, QFont::Bold));
+        // The count over its label, 2 points apart, the pair centred in the card's height.
+        const QFont countFont = textFont(22, QFont::Bold);
+        const QFont labelFont = textFont(12);
+        const int countHeight = QFontMetrics(countFont).height();
+        const int labelHeight = QFontMetrics(labelFont).height();
+        const int top = (height() - (countHeight + 2 + labelHeight)) / 2;
+        p.setFont(countFont);
         p.setPen(hex(primary));
-        p.drawText(QRect(66, 8, width() - 70, 26), Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_count));
-        p.setFont(textFont(12));
+        p.drawText(QRect(66, top, width() - 70, countHeight), Qt::AlignLeft | Qt::AlignTop, QString::number(m_count));
+        p.setFont(labelFont);
         p.setPen(hex(secondary));
-        p.drawText(QRect(66, 34, width() - 70, 16), Qt::AlignLeft | Qt::AlignVCenter, m_name);
+        p.drawText(QRect(66, top + countHeight + 2, width() - 70, labelHeight), Qt::AlignLeft | Qt::AlignTop, m_name);
         if (const double shown = std::clamp(m_activeShown.number(), 0.0, 1.0); shown > 0) {
             QColor bar = m_color;
             bar.setAlphaF(float(shown));

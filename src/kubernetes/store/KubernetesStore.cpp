@@ -195,7 +195,7 @@ void KubernetesStore::setDrawerOpen(bool open)
 }
 
 void KubernetesStore::openYAMLSession(const QUuid &clusterId, const QString &path, const QString &kind,
-                                      const QString &name, const QString &namespaceName)
+                                      const QString &name, const std::optional<QString> &namespaceName)
 {
     const K8sResourceIdentityParts identity = k8sResourceIdentity(path);
     const auto record = cluster(clusterId);
@@ -204,7 +204,7 @@ void KubernetesStore::openYAMLSession(const QUuid &clusterId, const QString &pat
                                          record ? record->contextName : QString(),
                                          kind.isEmpty() ? identity.kind : kind,
                                          name.isEmpty() ? identity.name : name,
-                                         namespaceName.isEmpty() ? identity.namespaceName : namespaceName,
+                                         namespaceName.value_or(identity.namespaceName),
                                          path,
                                          false,
                                          std::nullopt};

@@ -295,11 +295,12 @@ public:
 
     // The YAML the drawer shows. Opening one (an object's, or a create form from a kind's
     // template) replaces the one before and opens the drawer; the workspace's drawer of that
-    // cluster turns to its YAML tab. An object's kind, name and namespace, when left empty,
-    // are read from its path.
+    // cluster turns to its YAML tab. An object's kind and name, when left empty, and its
+    // namespace, when left out, are read from its path; the empty namespace given is kept, as
+    // a cluster-wide object's (a namespace's own path names it as a namespace).
     const std::optional<K8sYAMLSession> &activeYAMLSession() const { return m_activeYAMLSession; }
     void openYAMLSession(const QUuid &clusterId, const QString &path, const QString &kind = {},
-                         const QString &name = {}, const QString &namespaceName = {});
+                         const QString &name = {}, const std::optional<QString> &namespaceName = std::nullopt);
     void openYAMLCreateSession(const QUuid &clusterId, K8sResource resource, const QString &templateText);
     void closeYAMLSession();
     // Hands the drawer's session to the window as a tab request and ends it: the tab starts

@@ -23,6 +23,15 @@ QLabel *panelSymbolLabel(const QString &name, const QColor &tint, int size, QWid
     return label;
 }
 
+// The panel's small buttons: 11-point text beside an 11-point symbol.
+void makeSmall(QPushButton *button)
+{
+    QFont small = button->font();
+    small.setPixelSize(11);
+    button->setFont(small);
+    button->setIconSize(QSize(11, 11));
+}
+
 QLabel *centredPanelLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -91,13 +100,13 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
         column->addWidget(centredPanelLabel(m_title, u"color: #E8E8E8; font-size: 13px; font-weight: 600;"_s, this));
         QLabel *reason = centredPanelLabel(readiness.reason, u"color: #6E6E6E; font-size: 11px;"_s, this);
         reason->setContentsMargins(40, 0, 40, 0);
-        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(reason);
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(10);
         buttons->addStretch(1);
         m_retry = new QPushButton(Symbols::icon(u"arrow.clockwise"_s, palette().color(QPalette::ButtonText)), u"Retry"_s,
                                   this);
+        makeSmall(m_retry);
         connect(m_retry, &QPushButton::clicked, this, [&sessions, tabId] { sessions.reconnect(tabId); });
         buttons->addWidget(m_retry);
         if (direct) {
@@ -105,6 +114,7 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
                                                        palette().color(QPalette::ButtonText)),
                                          u"Open via Port-Forward Fallback"_s, this);
             m_fallback->setDefault(true);
+            makeSmall(m_fallback);
             m_fallback->setToolTip(u"Explicitly switch this tab to kubectl port-forward (localhost transport)"_s);
             connect(m_fallback, &QPushButton::clicked, this, [&sessions, tabId] { sessions.switchToPortForward(tabId); });
             buttons->addWidget(m_fallback);

@@ -82,7 +82,6 @@ CRDInstancesView::CRDInstancesView(QUuid clusterId, KubernetesCRDEngine &engine,
     m_refresh->setIcon(Symbols::icon(u"arrow.clockwise"_s, QColor(0xA0, 0xA0, 0xA0)));
     m_refresh->setIconSize({10, 10});
     m_refresh->setAutoRaise(true);
-    m_refresh->setToolTip(u"Refresh"_s);
     m_refresh->setStyleSheet(u"QToolButton { background: transparent; border: none; }"_s);
     HoverHighlight::apply(m_refresh, 4, 0.08);
     titleRow->addWidget(m_refresh);

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/crd/KubernetesCRDView.h"
 
 #include "platform/ui/HairlineOutline.h"
+#include "platform/ui/ProgressArc.h"
 
 #include "kubernetes/ui/crd/CRDErrorText.h"
 #include "kubernetes/ui/crd/CRDGroupSection.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -101,11 +101,8 @@ KubernetesCRDView::KubernetesCRDView(QUuid clusterId, KubernetesCRDEngine &engin
     auto *progressBox = new QWidget(m_body);
     auto *progressColumn = new QVBoxLayout(progressBox);
     progressColumn->addStretch();
-    auto *spinner = new QProgressBar(progressBox);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(60, 4);
-    progressColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    // The usual spinner at seven tenths of its size.
+    progressColumn->addWidget(new ProgressArc(22, 17, QColor(0xA0, 0xA0, 0xA0), 80, progressBox), 0, Qt::AlignCenter);
     progressColumn->addStretch();
     m_body->insertWidget(progressPage, progressBox);
     column->addWidget(m_body, 1);
