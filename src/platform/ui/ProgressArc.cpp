@@ -30,3 +30,5 @@ void ProgressArc::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_ProgressArc.cpp"
