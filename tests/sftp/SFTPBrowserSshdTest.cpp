@@ -270,7 +270,17 @@ private slots:
             agent.terminate();
             agent.waitForFinished();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), hang);
+        // The socket's file is there once it is bound, a moment before the agent listens: wait
+        // until the agent answers (ssh-add -l says 1, no identities, rather than 2, no agent).
+        const auto agentAnswers = [&socket] {
+            QProcess probe;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("SSH_AUTH_SOCK"), socket);
+            probe.setProcessEnvironment(environment);
+            probe.start(QStringLiteral("/usr/bin/ssh-add"), {QStringLiteral("-l")});
+            return probe.waitForFinished(hang) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) && agentAnswers(), hang);
         qputenv("SSH_AUTH_SOCK", socket.toUtf8());
         mark = AppLogger::shared().logs().size();
         QCoro::waitFor(browser->navigate(f.m_tree));
