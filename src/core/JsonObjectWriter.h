@@ -2,6 +2,7 @@
 
 #include "core/DigestText.h"
 #include "core/JsonReader.h"
+#include "core/OBRETime.h"
 #include "core/SharedRecord.h"
 
 #include <QByteArray>
@@ -110,6 +111,23 @@ void writeFieldOf(ObjectWriter &writer, const F &f, const T &record)
 {
     writer.add(f.key, record.*(f.member));
 }
+// The times kept apart go back into their records.
+template<typename T, typename E>
+void writeFieldOf(ObjectWriter &writer, const ListTimesApartField<T, E> &f, const T &record)
+{
+    const std::optional<QList<E>> &list = record.*(f.member);
+    const QList<qint64> &times = record.*(f.apart);
+    if (!list || times.isEmpty()) {
+        writer.add(f.key, list);
+        return;
+    }
+    QList<E> whole = *list;
+    for (qsizetype i = 0; i < whole.size() && i < times.size(); ++i)
+        if (times[i] != noTime)
+            whole[i].*(f.time) = OBRETime::wholeSecondsText(times[i]);
+    writer.add(f.key, whole);
+}
+
 // A side record's fields are written into the record's own object.
 template<typename T, typename R>
 void writeFieldOf(ObjectWriter &writer, const SideFields<T, R> &f, const T &record)

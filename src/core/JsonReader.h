@@ -2,6 +2,7 @@
 
 #include "core/DigestText.h"
 #include "core/JsonDocument.h"
+#include "core/OBRETime.h"
 #include "core/SharedRecord.h"
 
 #include <QList>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,6 +140,9 @@ public:
     // A list of records whose equal decoded forms share one copy (see contentSharedList).
     template<typename T>
     std::optional<QList<T>> contentSharedList(std::string_view key);
+    // The same, with `prepare(QList<T> &)` run on the decoded list before it is shared.
+    template<typename T, typename Prepare>
+    std::optional<QList<T>> contentSharedList(std::string_view key, Prepare &&prepare);
 
     // Records a failure found by the caller (first one wins).
     void fail(DecodeError error);
@@ -213,6 +218,27 @@ constexpr ContentSharedListField<T, E> contentSharedList(const char *key, std::o
     return {{key, member}};
 }
 
+// A list of records that each hold one time (pod conditions and their transition times), the
+// times kept apart in the record that holds the list: the conditions of one pod mostly equal
+// those of the pods beside it but for their times, so the lists without them share one copy
+// and each pod holds its times as seconds, 8 bytes each (`noTime` where one has none). A list
+// with a time in any other form than Kubernetes writes keeps its times in place, and the
+// list of seconds stays empty. Encoding puts the times back where they came from.
+// `json::listTimesApart("conditions", &PodStatus::conditions, &PodCondition::lastTransitionTime,
+// &PodStatus::conditionTimes)` in a field list.
+inline constexpr qint64 noTime = std::numeric_limits<qint64>::min();
+template<typename T, typename E>
+struct ListTimesApartField : Field<T, std::optional<QList<E>>> {
+    std::optional<QString> E::*time;
+    QList<qint64> T::*apart;
+};
+template<typename T, typename E>
+constexpr ListTimesApartField<T, E> listTimesApart(const char *key, std::optional<QList<E>> T::*member,
+                                                   std::optional<QString> E::*time, QList<qint64> T::*apart)
+{
+    return {{key, member}, time, apart};
+}
+
 template<typename T>
 concept FieldRecord = requires
 {
@@ -236,6 +262,35 @@ template<typename T, typename E>
 void readFieldOf(ObjectReader &r, const ContentSharedListField<T, E> &f, T &record)
 {
     record.*(f.member) = r.contentSharedList<E>(f.key);
+}
+
+template<typename T, typename E>
+void readFieldOf(ObjectReader &r, const ListTimesApartField<T, E> &f, T &record)
+{
+    QList<qint64> apart;
+    record.*(f.member) = r.contentSharedList<E>(f.key, [&](QList<E> &list) {
+        QList<qint64> seconds;
+        seconds.reserve(list.size());
+        bool anyTime = false;
+        for (const E &element : std::as_const(list)) {
+            const std::optional<QString> &time = element.*(f.time);
+            if (!time) {
+                seconds.append(noTime);
+                continue;
+            }
+            const auto whole = OBRETime::wholeSeconds(*time);
+            if (!whole)
+                return;
+            seconds.append(*whole);
+            anyTime = true;
+        }
+        if (!anyTime)
+            return;
+        for (E &element : list)
+            (element.*(f.time)).reset();
+        apart = std::move(seconds);
+    });
+    record.*(f.apart) = std::move(apart);
 }
 
 template<typename T>
@@ -354,6 +409,12 @@ void appendContentKey(std::pmr::string &key, const T &record)
 template<typename T>
 std::optional<QList<T>> ObjectReader::contentSharedList(std::string_view key)
 {
+    return contentSharedList<T>(key, [](QList<T> &) {});
+}
+
+template<typename T, typename Prepare>
+std::optional<QList<T>> ObjectReader::contentSharedList(std::string_view key, Prepare &&prepare)
+{
     const auto member = present(key);
     if (!member)
         return std::nullopt;
@@ -362,6 +423,7 @@ std::optional<QList<T>> ObjectReader::contentSharedList(std::string_view key)
         failAt(key, std::move(result.error()));
         return std::nullopt;
     }
+    prepare(*result);
     return member->shareDecoded(std::move(*result), [](std::pmr::string &key, const QList<T> &records) {
         for (const T &record : records)
             appendContentKey(key, record);

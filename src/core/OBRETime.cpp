@@ -99,6 +99,35 @@ QString text(const QString &isoText, Style style, const QDateTime &now)
     return format(parseISO(isoText), style, now);
 }
 
+std::optional<qint64> wholeSeconds(QStringView text)
+{
+    if (text.size() != 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
+        text[16] != u':' || text[19] != u'Z')
+        return std::nullopt;
+    const auto number = [&](qsizetype from, qsizetype length) -> int {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (year < 1000 || month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59 || !QDate::isValid(year, month, day))
+        return std::nullopt;
+    constexpr qint64 unixEpochJulianDay = 2440588;
+    return (QDate(year, month, day).toJulianDay() - unixEpochJulianDay) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+QString wholeSecondsText(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'");
+}
+
 QString format(const std::optional<QDateTime> &date, Style style, const QDateTime &now)
 {
     if (!date || !date->isValid())

@@ -17,6 +17,12 @@ enum class Style { relative, relativeShort, compact, absoluteShort, full, raw };
 // off. Result in UTC. Allocates nothing: a scan may parse the dates of every pod.
 std::optional<QDateTime> parseISO(QStringView text);
 
+// The form Kubernetes writes its times in, UTC to the second ("2025-03-01T09:15:42Z"), as
+// seconds since the epoch and back: nothing for any other text, so a text read as seconds
+// always reads back as it came. Years 1000 to 9999.
+std::optional<qint64> wholeSeconds(QStringView text);
+QString wholeSecondsText(qint64 seconds);
+
 // An ISO text in a style: "—" when it is empty or does not parse; `raw` gives it unchanged.
 QString text(const QString &isoText, Style style, const QDateTime &now = QDateTime::currentDateTimeUtc());
 // A moment in a style; "—" when there is none.

@@ -76,8 +76,12 @@ bool shareEqualParts(T &fresh, const T &held)
         return equal;
     } else if constexpr (FieldRecord<T>) {
         bool equal = true;
-        std::apply([&](const auto &...f) { ((equal = shareEqualParts(fresh.*(f.member), held.*(f.member)) && equal), ...); },
-                   T::fields());
+        const auto share = [&](const auto &f) {
+            equal = shareEqualParts(fresh.*(f.member), held.*(f.member)) && equal;
+            if constexpr (requires { f.apart; })
+                equal = shareEqualParts(fresh.*(f.apart), held.*(f.apart)) && equal;
+        };
+        std::apply([&](const auto &...f) { (share(f), ...); }, T::fields());
         return equal;
     } else if constexpr (std::equality_comparable<T>) {
         if (!(fresh == held))

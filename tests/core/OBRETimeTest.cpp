@@ -96,6 +96,22 @@ private slots:
         QCOMPARE(parsed.value_or(QDateTime()), moment);
     }
 
+    // Only the one form Kubernetes writes reads as whole seconds, and those read back exactly.
+    void wholeSeconds_data() { parseISO_data(); }
+
+    void wholeSeconds()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, moment);
+        const bool wholeForm = moment.isValid() && moment.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'") == text;
+        const auto seconds = OBRETime::wholeSeconds(text);
+        QCOMPARE(seconds.has_value(), wholeForm);
+        if (seconds) {
+            QCOMPARE(*seconds, moment.toSecsSinceEpoch());
+            QCOMPARE(OBRETime::wholeSecondsText(*seconds), text);
+        }
+    }
+
     void textOfMissingOrRaw_data()
     {
         QTest::addColumn<QString>("text");

@@ -161,6 +161,18 @@ private slots:
                   "message":"m","lastTransitionTime":"2026-01-01T08:00:00Z","lastProbeTime":null}]}})",
               R"({"status":{"conditions":[{"type":"Ready","status":"False","reason":"ContainersNotReady",
                   "message":"m","lastTransitionTime":"2026-01-01T08:00:00Z"}]}})");
+        reads("pod: condition times in other forms and missing ones kept as they came", "Pod",
+              R"({"status":{"conditions":[{"type":"A","lastTransitionTime":"2026-01-01T08:00:00.250Z"},
+                  {"type":"B","lastTransitionTime":"2026-01-01T08:00:00Z"},{"type":"C"},
+                  {"type":"D","lastTransitionTime":"2025-02-29T00:00:00Z"}]}})",
+              R"({"status":{"conditions":[{"type":"A","lastTransitionTime":"2026-01-01T08:00:00.250Z"},
+                  {"type":"B","lastTransitionTime":"2026-01-01T08:00:00Z"},{"type":"C"},
+                  {"type":"D","lastTransitionTime":"2025-02-29T00:00:00Z"}]}})");
+        reads("pod: some conditions without a time", "Pod",
+              R"({"status":{"conditions":[{"type":"A"},{"type":"B","lastTransitionTime":"1969-12-31T23:59:59Z"},
+                  {"type":"C"}]}})",
+              R"({"status":{"conditions":[{"type":"A"},{"type":"B","lastTransitionTime":"1969-12-31T23:59:59Z"},
+                  {"type":"C"}]}})");
         reads("pod: empty", "Pod", "{}", "{}");
         reads("metadata: every key kept", "Pod",
               R"({"metadata":{"name":"web-1","generateName":"web-","finalizers":["a/b"],"ownerReferences":[
@@ -494,6 +506,36 @@ private slots:
         // Their own containers still hold the resources every pod of the listing sets alike.
         QVERIFY(containersOf(2).first().resources.sharesWith(containersOf(0).first().resources));
         QCOMPARE(containersOf(2).first().resources->limits->value("memory"), QStringLiteral("512Mi"));
+    }
+
+    // Pods whose conditions differ only in their transition times share one list of them, and
+    // each still writes its own times; a time in another form keeps the list its own.
+    void podsShareConditionsButKeepTheirTimes()
+    {
+        const QStringList times{"2026-01-01T08:00:00Z", "2026-01-02T09:30:15Z", "2026-01-02T09:30:15.5Z"};
+        QJsonArray items;
+        for (const QString &time : times)
+            items.append(QJsonObject{
+                {"metadata", QJsonObject{{"name", time}}},
+                {"status", QJsonObject{{"conditions",
+                                        QJsonArray{QJsonObject{{"type", "Initialized"},
+                                                               {"status", "True"},
+                                                               {"lastTransitionTime", time}},
+                                                   QJsonObject{{"type", "Ready"}, {"status", "True"}}}}}}});
+        const auto list =
+            decodeList<Pod>(QJsonDocument(QJsonObject{{"kind", "PodList"}, {"items", items}}).toJson());
+        QVERIFY(list);
+        QCOMPARE(list->items.size(), 3);
+        const auto conditionsOf = [&](int i) { return *list->items[i].status->conditions; };
+        QVERIFY(conditionsOf(0).isSharedWith(conditionsOf(1)));
+        QVERIFY(!conditionsOf(0).isSharedWith(conditionsOf(2)));
+        for (int i = 0; i < 3; ++i) {
+            const QJsonArray written =
+                json::toJson(list->items[i]).value("status").toObject().value("conditions").toArray();
+            QCOMPARE(written.size(), 2);
+            QCOMPARE(written[0].toObject().value("lastTransitionTime").toString(), times[i]);
+            QVERIFY(!written[1].toObject().contains("lastTransitionTime"));
+        }
     }
 
     // The pages of a list decoded against held objects, joined: every item in the list's order,

@@ -18,7 +18,8 @@ struct Toleration {
     }
 };
 
-// Equal condition lists of a list's pods share one copy.
+// Equal condition lists of a list's pods share one copy; their transition times are kept
+// beside them in the pod's status (see PodStatus::conditionTimes).
 struct PodCondition {
     std::optional<QString> type;
     std::optional<QString> status;
@@ -94,6 +95,10 @@ struct PodStatus {
     std::optional<QList<PodCondition>> conditions;
     std::optional<QList<ContainerStatus>> containerStatuses;
     SharedRecord<PodStatusSeldom> seldom;
+    // The conditions' transition times in seconds, one for each condition (json::noTime for
+    // one without), taken out of the conditions so that equal lists of them share one copy;
+    // empty when the conditions hold their own times (see json::listTimesApart).
+    QList<qint64> conditionTimes;
 
     static constexpr auto fields()
     {
@@ -103,7 +108,8 @@ struct PodStatus {
                           field("podIP", &T::podIP),
                           field("hostIP", &T::hostIP),
                           field("startTime", &T::startTime),
-                          json::contentSharedList("conditions", &T::conditions),
+                          json::listTimesApart("conditions", &T::conditions, &PodCondition::lastTransitionTime,
+                                               &T::conditionTimes),
                           field("containerStatuses", &T::containerStatuses),
                           json::sideFields(&T::seldom)};
     }
