@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 #include "core/EnumTable.h"
 #include "core/JsonObjectWriter.h"
+#include "core/RecordSharing.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,6 +152,31 @@ struct Status {
         return std::tuple{field("name", &Status::name), field("waiting", &Status::waiting),
                           contentSharedList("conditions", &Status::conditions)};
     }
+};
+
+// Conditions whose times are kept beside them, in a status held behind a shared pointer.
+struct TimedCondition {
+    std::optional<QString> type;
+    std::optional<QString> time;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{field("type", &TimedCondition::type), field("time", &TimedCondition::time)};
+    }
+};
+struct TimedStatus {
+    std::optional<QList<TimedCondition>> conditions;
+    QList<qint64> times;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{listTimesApart("conditions", &TimedStatus::conditions, &TimedCondition::time,
+                                         &TimedStatus::times)};
+    }
+};
+struct TimedHolder {
+    SharedRecord<TimedStatus> status;
+    static constexpr auto fields() { return std::tuple{field("status", &TimedHolder::status)}; }
 };
 
 struct Image {
@@ -678,6 +704,30 @@ private slots:
         QCOMPARE(read[1].waiting->reason, QStringLiteral("Changed"));
         QCOMPARE(compact(toJson(a)),
                  QByteArray(R"({"conditions":[{"message":"m","type":"Ready"},{"type":"Up"}],"name":"a","waiting":{"reason":"Back"}})"));
+    }
+
+    // A record decoded again whose conditions changed only in their times is not the one it
+    // replaces: it keeps its own times and takes over the conditions they share.
+    void timesKeptApartTellRecordsApart()
+    {
+        const auto read = [](const char *time) {
+            QByteArray json = R"({"status":{"conditions":[{"type":"Ready","time":"TIME"},{"type":"Up"}]}})";
+            auto document = Document::parse(json.replace("TIME", time));
+            return decode<TimedHolder>(document->root()).value();
+        };
+        const TimedHolder held = read("2026-01-01T08:00:00Z");
+        TimedHolder fresh = read("2026-01-01T08:00:01Z");
+        QCOMPARE(held.status->times, QList<qint64>({1767254400, noTime}));
+        QVERIFY(!held.status->conditions->first().time);
+        QVERIFY(!shareEqualParts(fresh, held));
+        QVERIFY(!fresh.status.sharesWith(held.status));
+        QVERIFY(fresh.status->conditions->isSharedWith(*held.status->conditions));
+        QCOMPARE(compact(toJson(fresh)),
+                 QByteArray(R"({"status":{"conditions":[{"time":"2026-01-01T08:00:01Z","type":"Ready"},{"type":"Up"}]}})"));
+
+        TimedHolder same = read("2026-01-01T08:00:00Z");
+        QVERIFY(shareEqualParts(same, held));
+        QVERIFY(same.status.sharesWith(held.status));
     }
 
     // A text kept as its part before a digest and the digest's bytes reads back exactly as it
