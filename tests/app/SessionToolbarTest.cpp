@@ -715,6 +715,17 @@ private slots:
         for (int i = 0; i < 14; ++i)
             QTest::keyClick(bar->field(), Qt::Key_Up);
         QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 0, toolbarDeadlineMs);
+        // Down on the last row leaves the selection where it is, so a list scrolled away by
+        // hand stays put.
+        for (int i = 0; i < 29; ++i)
+            QTest::keyClick(bar->field(), Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 30 * 40 - 420, toolbarDeadlineMs);
+        QTest::qWait(1000); // the glide's last sub-point steps
+        list->verticalScrollBar()->setValue(0);
+        QTest::keyClick(bar->field(), Qt::Key_Down);
+        QCOMPARE(bar->model().selectedIndex(), std::optional<qsizetype>(29));
+        QTest::qWait(250);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
 
         // The directory in the header gives way at its start, and only when the header's own
         // room runs out.

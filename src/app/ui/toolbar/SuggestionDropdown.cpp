@@ -238,6 +238,7 @@ void SuggestionDropdown::paintEvent(QPaintEvent *)
 void SuggestionDropdown::sync()
 {
     if (!m_model.showsDropdown() || !m_anchor->isVisible()) {
+        m_followed.reset();
         hide();
         return;
     }
@@ -295,6 +296,7 @@ void SuggestionDropdown::rebuildRows()
     m_scroll->setVerticalScrollBarPolicy(height > listMaxHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_listScroll.jumpTo(0.0);
     m_scroll->verticalScrollBar()->setValue(0);
+    m_followed.reset();
     layRows();
 }
 
@@ -331,9 +333,16 @@ void SuggestionDropdown::layRows()
 
 void SuggestionDropdown::followSelection()
 {
+    // Only a move of the selection scrolls: a list the operator scrolled by hand stays where it
+    // is while the selection does not change (a Down key on the last row, say).
     const std::optional<qsizetype> selected = m_model.selectedIndex();
-    if (!selected || *selected >= m_shown.size() || !m_scroll->isVisible())
+    if (!selected) {
+        m_followed.reset();
         return;
+    }
+    if (*selected >= m_shown.size() || !m_scroll->isVisible() || selected == m_followed)
+        return;
+    m_followed = selected;
     // Just far enough to bring the row into view, gliding there.
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const QRect row(0, int(*selected) * rowHeight, m_rows->width(), rowHeight);
