@@ -56,6 +56,9 @@ private slots:
                               << "[LoginShellPath] resolved via ";
         QTest::newRow("banner is kept") << QByteArray("echo Welcome; echo /usr/bin")
                                         << std::optional<QString>("Welcome\n/usr/bin") << "[LoginShellPath] resolved via ";
+        QTest::newRow("standard error is not part of it")
+            << QByteArray("echo 'rc: no such file' >&2; echo /usr/bin; echo 'compinit: insecure' >&2")
+            << std::optional<QString>("/usr/bin") << "[LoginShellPath] resolved via ";
         QTest::newRow("empty") << QByteArray("echo '   '") << std::optional<QString>()
                                << "[LoginShellPath] login-shell returned empty PATH";
         QTest::newRow("long") << ("echo " + longPath.toLatin1()) << std::optional<QString>(longPath)
