@@ -96,6 +96,20 @@ private slots:
         QCOMPARE(LoginShellPath::resolve(), std::nullopt);
     }
 
+    // An executable file the system cannot start: the reason is logged and nothing is learned.
+    void shellThatCannotStart()
+    {
+        const QString path = fakeShell("");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0'));
+        file.close();
+        qputenv("SHELL", QFile::encodeName(path));
+        QCOMPARE(LoginShellPath::resolve(), std::nullopt);
+        const QString line = lastLine();
+        QVERIFY2(line.startsWith("[LoginShellPath] resolution failed: ") && line.size() > 36, qPrintable(line));
+    }
+
     void slowShellTimesOut()
     {
         qputenv("SHELL", QFile::encodeName(fakeShell("sleep 10; echo /usr/bin")));
