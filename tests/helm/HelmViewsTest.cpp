@@ -1294,6 +1294,8 @@ class HelmReleaseInspectorPanelTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_helm.install(makeTestFolder(u"helm"_s))); }
     void cleanupTestCase() { m_helm.restore(); }
+    // Each case reads only the helm runs it made.
+    void init() { m_helm.clearRuns(); }
 
     void sectionsAndOutcomes()
     {
