@@ -705,6 +705,13 @@ private slots:
         QVERIFY(dropdown);
         QScrollArea *list = dropdown->findChild<QScrollArea *>();
         QVERIFY(list && list->isVisible());
+        // A bar wider than 460: the panel, ground and all, 1 pt in from both of its ends, and
+        // the list as wide as the panel.
+        QVERIFY(bar->width() > 462);
+        QCOMPARE(dropdown->geometry().left(), bar->mapTo(&window, QPoint(1, 0)).x());
+        QCOMPARE(dropdown->geometry().right(), bar->mapTo(&window, QPoint(bar->width() - 2, 0)).x());
+        QCOMPARE(list->geometry().left(), 0);
+        QCOMPARE(list->width(), dropdown->width());
         for (int i = 0; i < 15; ++i)
             QTest::keyClick(bar->field(), Qt::Key_Down);
         QCOMPARE(bar->model().selectedIndex(), std::optional<qsizetype>(14));
@@ -765,6 +772,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dropdown && dropdown->isVisible(), toolbarDeadlineMs);
         QVERIFY(bar->width() < 460);
         QCOMPARE(dropdown->width(), 460);
+        QCOMPARE(dropdown->x(), bar->mapTo(&window, QPoint(1, 0)).x());
         auto *count = dropdown->findChild<QLabel *>("dropdownCount");
         auto *notice = dropdown->findChild<QLabel *>("dropdownNotice");
         QScrollArea *list = dropdown->findChild<QScrollArea *>();

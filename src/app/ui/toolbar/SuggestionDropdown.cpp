@@ -28,6 +28,7 @@ namespace {
 
 constexpr int barHeightOffset = 34; // the panel starts 4 pt under the 30 pt bar
 constexpr int panelMinimumWidth = 460;
+constexpr int panelInset = 1;
 
 QPixmap symbol(const QString &name, const QColor &colour, int side, qreal ratio)
 {
@@ -139,7 +140,7 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     setObjectName(QStringLiteral("SuggestionDropdown"));
     setAttribute(Qt::WA_StyledBackground, false);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 0, 1, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto *header = new QWidget(this);
@@ -361,8 +362,9 @@ void SuggestionDropdown::followSelection()
 
 void SuggestionDropdown::place()
 {
-    const QPoint topLeft = m_anchor->mapTo(window(), QPoint(0, barHeightOffset));
-    const int width = std::max(panelMinimumWidth, m_anchor->width());
+    // The whole panel, its ground and outline with it, stands 1 pt in from each end of the bar.
+    const QPoint topLeft = m_anchor->mapTo(window(), QPoint(panelInset, barHeightOffset));
+    const int width = std::max(panelMinimumWidth, m_anchor->width() - 2 * panelInset);
     layout()->activate();
     const int height = 30 + 1 + (m_notice->isVisible() ? 44 : m_scroll->height());
     setGeometry(topLeft.x(), topLeft.y(), width, height);
