@@ -705,6 +705,13 @@ private slots:
         QVERIFY(dropdown);
         QScrollArea *list = dropdown->findChild<QScrollArea *>();
         QVERIFY(list && list->isVisible());
+        // A bar wider than 460: the panel, ground and all, 1 pt in from both of its ends, and
+        // the list as wide as the panel.
+        QVERIFY(bar->width() > 462);
+        QCOMPARE(dropdown->geometry().left(), bar->mapTo(&window, QPoint(1, 0)).x());
+        QCOMPARE(dropdown->geometry().right(), bar->mapTo(&window, QPoint(bar->width() - 2, 0)).x());
+        QCOMPARE(list->geometry().left(), 0);
+        QCOMPARE(list->width(), dropdown->width());
         for (int i = 0; i < 15; ++i)
             QTest::keyClick(bar->field(), Qt::Key_Down);
         QCOMPARE(bar->model().selectedIndex(), std::optional<qsizetype>(14));
@@ -715,6 +722,17 @@ private slots:
         for (int i = 0; i < 14; ++i)
             QTest::keyClick(bar->field(), Qt::Key_Up);
         QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 0, toolbarDeadlineMs);
+        // Down on the last row leaves the selection where it is, so a list scrolled away by
+        // hand stays put.
+        for (int i = 0; i < 29; ++i)
+            QTest::keyClick(bar->field(), Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 30 * 40 - 420, toolbarDeadlineMs);
+        QTest::qWait(1000); // the glide's last sub-point steps
+        list->verticalScrollBar()->setValue(0);
+        QTest::keyClick(bar->field(), Qt::Key_Down);
+        QCOMPARE(bar->model().selectedIndex(), std::optional<qsizetype>(29));
+        QTest::qWait(250);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
 
         // The directory in the header gives way at its start, and only when the header's own
         // room runs out.
@@ -754,6 +772,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dropdown && dropdown->isVisible(), toolbarDeadlineMs);
         QVERIFY(bar->width() < 460);
         QCOMPARE(dropdown->width(), 460);
+        QCOMPARE(dropdown->x(), bar->mapTo(&window, QPoint(1, 0)).x());
         auto *count = dropdown->findChild<QLabel *>("dropdownCount");
         auto *notice = dropdown->findChild<QLabel *>("dropdownNotice");
         QScrollArea *list = dropdown->findChild<QScrollArea *>();

@@ -338,6 +338,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), relists + 1, inspectorHang);
         QVERIFY(w->doneWhenRelisted.last());
         QCOMPARE(m_helm.lastArguments().mid(0, 3), (QStringList{u"upgrade"_s, u"web"_s, u"community/nginx"_s}));
+        // The blank lines around the text go to helm as typed: only the blank test trims.
+        QCOMPARE(m_helm.runs().last().value(u"values"_s).toString(), u"\na: 2\n\n"_s);
 
         model.resetValues();
         QCOMPARE(model.editedValues(), u"a: 1"_s);

@@ -40,6 +40,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -1293,6 +1294,8 @@ class HelmReleaseInspectorPanelTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_helm.install(makeTestFolder(u"helm"_s))); }
     void cleanupTestCase() { m_helm.restore(); }
+    // Each case reads only the helm runs it made.
+    void init() { m_helm.clearRuns(); }
 
     void sectionsAndOutcomes()
     {
@@ -1409,6 +1412,73 @@ private slots:
         panel.findChild<QToolButton *>(u"HelmRollback"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(model.historyState().phase, HelmTextState::Phase::failed, viewHang);
         QVERIFY(shownText(panel).contains(u"release has no 1 version"_s));
+    }
+
+    // VALUES: its three controls in every state; the editor hidden under a spinner until its
+    // page is ready; the progress row while helm upgrades; the red and green outcomes above
+    // the editor, and Reset taking them away.
+    void valuesSectionStatesAndOutcomes()
+    {
+        QVERIFY(engineReady);
+        ReleaseWorld world(u"community"_s);
+        HelmReleaseInspectorModel &model = world.model;
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"null\n"_s)}});
+        KubernetesStore store;
+        HelmReleaseInspectorPanel panel(model, store);
+        model.show(webRelease(), helmValues::shopCluster());
+        panel.resize(420, 1200);
+        panel.show();
+        const auto button = [&](const QString &name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return panel.findChild<QToolButton *>(name);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(model.valuesState().phase, HelmTextState::Phase::empty, viewHang);
+        QVERIFY(shownText(panel).contains(u"No user-supplied values."_s));
+        QVERIFY(button(u"HelmValuesCopy"_s) && button(u"HelmValuesReset"_s) && button(u"HelmValuesUpgrade"_s));
+        QCOMPARE(button(u"HelmValuesCopy"_s)->toolTip(), u"Copy"_s);
+        QCOMPARE(button(u"HelmValuesReset"_s)->toolTip(), u"Reset"_s);
+        QCOMPARE(button(u"HelmValuesUpgrade"_s)->toolTip(), QString());
+
+        // The failing upgrade is held until the progress row has been seen.
+        const QString release = m_helm.folder() + u"/let-the-upgrade-go"_s;
+        QJsonObject failing = helmValues::answer({}, u"Error: UPGRADE FAILED: no deployed releases\n"_s, 1);
+        failing.insert(u"holdUntil"_s, release);
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)}, {u"upgrade"_s, failing}});
+        model.refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(model.valuesState().phase, HelmTextState::Phase::loaded, viewHang);
+        QCoreApplication::sendPostedEvents();
+        auto *cover = panel.findChild<QWidget *>(u"HelmEditorCover"_s);
+        auto *editor = panel.findChild<EditorHostView *>();
+        QVERIFY(cover && editor);
+        QCOMPARE(cover->geometry(), editor->geometry());
+        QCOMPARE(cover->height(), 300);
+        QVERIFY(cover->isVisible());
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(editor->graphicsEffect());
+        QVERIFY(fade && fade->opacity() == 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!cover->isVisible(), editorPageDeadline);
+        QCOMPARE(fade->opacity(), 1.0);
+
+        button(u"HelmValuesUpgrade"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(model.isSavingUpgrade(), viewHang);
+        QVERIFY(shownText(panel).contains(u"Upgrading…"_s));
+        QVERIFY(!button(u"HelmValuesUpgrade"_s));
+        QFile let(release);
+        QVERIFY(let.open(QIODevice::WriteOnly));
+        let.close();
+        QTRY_VERIFY_WITH_TIMEOUT(model.upgradeError().has_value(), viewHang);
+        QVERIFY(shownText(panel).contains(u"no deployed releases"_s));
+        QVERIFY(button(u"HelmValuesUpgrade"_s));
+
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)}});
+        button(u"HelmValuesUpgrade"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(model.upgradeDone(), viewHang);
+        QString shown = shownText(panel);
+        QVERIFY(shown.contains(u"Upgrade applied successfully."_s));
+        QVERIFY(!shown.contains(u"no deployed releases"_s));
+
+        button(u"HelmValuesReset"_s)->click();
+        QVERIFY(!shownText(panel).contains(u"Upgrade applied successfully."_s));
+        QVERIFY(editor->isVisible());
     }
 
     // Values typed just before Upgrade go with it: the editor page tells of an edit a moment

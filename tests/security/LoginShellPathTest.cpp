@@ -56,6 +56,9 @@ private slots:
                               << "[LoginShellPath] resolved via ";
         QTest::newRow("banner is kept") << QByteArray("echo Welcome; echo /usr/bin")
                                         << std::optional<QString>("Welcome\n/usr/bin") << "[LoginShellPath] resolved via ";
+        QTest::newRow("standard error is not part of it")
+            << QByteArray("echo 'rc: no such file' >&2; echo /usr/bin; echo 'compinit: insecure' >&2")
+            << std::optional<QString>("/usr/bin") << "[LoginShellPath] resolved via ";
         QTest::newRow("empty") << QByteArray("echo '   '") << std::optional<QString>()
                                << "[LoginShellPath] login-shell returned empty PATH";
         QTest::newRow("long") << ("echo " + longPath.toLatin1()) << std::optional<QString>(longPath)
@@ -91,6 +94,20 @@ private slots:
                                      "resolution skipped"));
         qputenv("SHELL", "/nonexistent/zsh");
         QCOMPARE(LoginShellPath::resolve(), std::nullopt);
+    }
+
+    // An executable file the system cannot start: the reason is logged and nothing is learned.
+    void shellThatCannotStart()
+    {
+        const QString path = fakeShell("");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0'));
+        file.close();
+        qputenv("SHELL", QFile::encodeName(path));
+        QCOMPARE(LoginShellPath::resolve(), std::nullopt);
+        const QString line = lastLine();
+        QVERIFY2(line.startsWith("[LoginShellPath] resolution failed: ") && line.size() > 36, qPrintable(line));
     }
 
     void slowShellTimesOut()

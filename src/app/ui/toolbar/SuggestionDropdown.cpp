@@ -28,6 +28,7 @@ namespace {
 
 constexpr int barHeightOffset = 34; // the panel starts 4 pt under the 30 pt bar
 constexpr int panelMinimumWidth = 460;
+constexpr int panelInset = 1;
 
 QPixmap symbol(const QString &name, const QColor &colour, int side, qreal ratio)
 {
@@ -139,7 +140,7 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     setObjectName(QStringLiteral("SuggestionDropdown"));
     setAttribute(Qt::WA_StyledBackground, false);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 0, 1, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto *header = new QWidget(this);
@@ -238,6 +239,7 @@ void SuggestionDropdown::paintEvent(QPaintEvent *)
 void SuggestionDropdown::sync()
 {
     if (!m_model.showsDropdown() || !m_anchor->isVisible()) {
+        m_followed.reset();
         hide();
         return;
     }
@@ -295,6 +297,7 @@ void SuggestionDropdown::rebuildRows()
     m_scroll->setVerticalScrollBarPolicy(height > listMaxHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_listScroll.jumpTo(0.0);
     m_scroll->verticalScrollBar()->setValue(0);
+    m_followed.reset();
     layRows();
 }
 
@@ -331,9 +334,16 @@ void SuggestionDropdown::layRows()
 
 void SuggestionDropdown::followSelection()
 {
+    // Only a move of the selection scrolls: a list the operator scrolled by hand stays where it
+    // is while the selection does not change (a Down key on the last row, say).
     const std::optional<qsizetype> selected = m_model.selectedIndex();
-    if (!selected || *selected >= m_shown.size() || !m_scroll->isVisible())
+    if (!selected) {
+        m_followed.reset();
         return;
+    }
+    if (*selected >= m_shown.size() || !m_scroll->isVisible() || selected == m_followed)
+        return;
+    m_followed = selected;
     // Just far enough to bring the row into view, gliding there.
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const QRect row(0, int(*selected) * rowHeight, m_rows->width(), rowHeight);
@@ -352,8 +362,9 @@ void SuggestionDropdown::followSelection()
 
 void SuggestionDropdown::place()
 {
-    const QPoint topLeft = m_anchor->mapTo(window(), QPoint(0, barHeightOffset));
-    const int width = std::max(panelMinimumWidth, m_anchor->width());
+    // The whole panel, its ground and outline with it, stands 1 pt in from each end of the bar.
+    const QPoint topLeft = m_anchor->mapTo(window(), QPoint(panelInset, barHeightOffset));
+    const int width = std::max(panelMinimumWidth, m_anchor->width() - 2 * panelInset);
     layout()->activate();
     const int height = 30 + 1 + (m_notice->isVisible() ? 44 : m_scroll->height());
     setGeometry(topLeft.x(), topLeft.y(), width, height);

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QScrollArea;
 
@@ -80,6 +82,7 @@ private:
     QWidget *m_rows;
     QHash<qsizetype, SuggestionRow *> m_built; // by position in the list
     QList<RemotePathSuggestion> m_shown;
+    std::optional<qsizetype> m_followed; // the selection the list last scrolled to
     MotionValue m_listScroll{Motion::spring(0.5)}; // the list's scroll offset following the selection
 };
 
