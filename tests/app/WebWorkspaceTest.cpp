@@ -15,6 +15,7 @@
 #include "platform/LocalAuthenticator.h"
 #include "platform/LocalPortAllocator.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/HairlineOutline.h"
 #include "security/SecurityPolicy.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/ProxyDiagnosticsLog.h"
@@ -636,6 +637,13 @@ private slots:
         overlay->setGeometry(tab.rect());
         QTest::qWait(20);
         saveShot(tab, u"web-certificate-warning-long-texts"_s);
+        // The card's edge is a half-point line of the border colour at half strength, not a
+        // whole pixel of it.
+        const HairlineOutline *outline = HairlineOutline::of(overlay->card());
+        QVERIFY(outline);
+        QCOMPARE(outline->color(), QColor(0x34, 0x37, 0x3F, 128));
+        QCOMPARE(outline->cornerRadius(), 8.0);
+        QVERIFY(!overlay->card()->styleSheet().contains(u"border:"_s));
         QCOMPARE(sha->toPlainText(), u"AB:CD"_s);
         QCOMPARE(QFontInfo(reason->font()).pixelSize(), 11);
         const int issuerPixels = QFontInfo(issuer->font()).pixelSize(); // 10.5 requested

@@ -1,5 +1,6 @@
 #include "web/ui/WebTLSFailureOverlay.h"
 
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -161,8 +162,8 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     m_card->setObjectName(u"TLSWarningCard"_s);
     m_card->setMaximumWidth(560);
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(u"#TLSWarningCard { background: #191A1B; border: 1px solid rgba(52, 55, 63, 128);"
-                          " border-radius: 8px; }"_s);
+    m_card->setStyleSheet(u"#TLSWarningCard { background: #191A1B; border-radius: 8px; }"_s);
+    HairlineOutline::apply(m_card, QColor(0x34, 0x37, 0x3F, 128), 8);
     auto *shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setColor(QColor(0, 0, 0, 115));
     shadow->setBlurRadius(24);
