@@ -89,9 +89,12 @@ void AutomationWorkspaceView::updateCentre()
         const bool ownRun = status.kind != OperationRunStatus::Kind::idle && status.operationID == selected->id;
         key = (ownRun ? u"surface:"_s : u"detail:"_s) + selected->id.toString();
     }
-    if (key == m_centreKey && m_centreView)
+    // The same page stays unless the operation it shows was changed (a renamed cluster, a new
+    // count of ready replicas). A run surface keeps its own state for the run it shows.
+    if (key == m_centreKey && m_centreView && (key.startsWith(u"surface:") || m_centreOperation == selected))
         return;
     m_centreKey = key;
+    m_centreOperation = selected;
     delete m_centreView;
     if (!selected)
         m_centreView = new AutomationLandingView(m_store);
