@@ -652,6 +652,18 @@ private slots:
         QVERIFY(f.inspection().target.label().contains("eu-primary"));
         QTRY_COMPARE(centreAs<AutomationOperationDetailView>(view)->findChild<QLabel *>("targetLabel")->text(),
                      f.inspection().target.label());
+
+        // The run surface keeps its settled run and names the cluster by its new name.
+        f.store->run(f.inspection());
+        QVERIFY(f.waitSettled());
+        QPointer<OperationRunSurfaceView> surface = centreAs<OperationRunSurfaceView>(view);
+        QVERIFY(surface);
+        f.record.nickname = QStringLiteral("eu-main");
+        f.kubernetes.setClusters({f.record});
+        QTRY_VERIFY2(labelTexts(*surface).contains(f.inspection().target.label()),
+                     qPrintable(labelTexts(*surface).join('|')));
+        QCOMPARE(centreAs<OperationRunSurfaceView>(view), surface.data());
+        QVERIFY(f.settled());
     }
 
     // The inspector's visibility is stored and survives a new view; the toggle says what it does.

@@ -89,10 +89,17 @@ void AutomationWorkspaceView::updateCentre()
         const bool ownRun = status.kind != OperationRunStatus::Kind::idle && status.operationID == selected->id;
         key = (ownRun ? u"surface:"_s : u"detail:"_s) + selected->id.toString();
     }
-    // The same page stays unless the operation it shows was changed (a renamed cluster, a new
-    // count of ready replicas). A run surface keeps its own state for the run it shows.
-    if (key == m_centreKey && m_centreView && (key.startsWith(u"surface:") || m_centreOperation == selected))
-        return;
+    // The same page stays, given the operation as it stands now (a renamed cluster, a new count
+    // of ready replicas): the detail page is made again, the run surface keeps its run.
+    if (key == m_centreKey && m_centreView) {
+        if (m_centreOperation == selected)
+            return;
+        if (auto *surface = qobject_cast<OperationRunSurfaceView *>(m_centreView)) {
+            surface->setOperation(*selected);
+            m_centreOperation = selected;
+            return;
+        }
+    }
     m_centreKey = key;
     m_centreOperation = selected;
     delete m_centreView;
