@@ -667,6 +667,9 @@ private slots:
             QTest::mouseClick(&chip, Qt::LeftButton, {}, chip.rightHalf().center());
             QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(20, 20));
             QTest::mouseClick(&chip, Qt::LeftButton, {}, chip.closeButtonRect().center());
+            // The separator between the halves and the close button's padding do nothing.
+            QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(chip.rightHalf().left() - 6, 20));
+            QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(chip.width() - 3, 20));
             QCOMPARE(selected, chosen ? (QList<QUuid>{right, left}) : QList<QUuid>{left});
             QCOMPARE(exits, 1);
         }

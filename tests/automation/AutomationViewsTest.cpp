@@ -635,6 +635,37 @@ private slots:
         QVERIFY(std::ranges::any_of(texts, [](const QString &t) { return t.startsWith("Inspection halted \u00b7 "); }));
     }
 
+    // The detail page shows the selected operation as it stands now: renaming its cluster
+    // renames the page's target without a new selection.
+    void detailFollowsTheChangedOperation()
+    {
+        AutomationFixture f;
+        UserDefaults defaults(f.dir.filePath(QStringLiteral("defaults.conf")));
+        AutomationWorkspaceView view(*f.store, defaults);
+        view.resize(1000, 650);
+        f.store->select(f.inspection().id);
+        QVERIFY(centreAs<AutomationOperationDetailView>(view));
+        QCOMPARE(view.centre()->findChild<QLabel *>("targetLabel")->text(), f.inspection().target.label());
+        f.record.nickname = QStringLiteral("eu-primary");
+        f.kubernetes.setClusters({f.record});
+        QCOMPARE(f.store->selectedOperation()->target.label(), f.inspection().target.label());
+        QVERIFY(f.inspection().target.label().contains("eu-primary"));
+        QTRY_COMPARE(centreAs<AutomationOperationDetailView>(view)->findChild<QLabel *>("targetLabel")->text(),
+                     f.inspection().target.label());
+
+        // The run surface keeps its settled run and names the cluster by its new name.
+        f.store->run(f.inspection());
+        QVERIFY(f.waitSettled());
+        QPointer<OperationRunSurfaceView> surface = centreAs<OperationRunSurfaceView>(view);
+        QVERIFY(surface);
+        f.record.nickname = QStringLiteral("eu-main");
+        f.kubernetes.setClusters({f.record});
+        QTRY_VERIFY2(labelTexts(*surface).contains(f.inspection().target.label()),
+                     qPrintable(labelTexts(*surface).join('|')));
+        QCOMPARE(centreAs<OperationRunSurfaceView>(view), surface.data());
+        QVERIFY(f.settled());
+    }
+
     // The inspector's visibility is stored and survives a new view; the toggle says what it does.
     void inspectorToggleIsStored()
     {

@@ -45,6 +45,7 @@
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -968,6 +969,73 @@ private slots:
         rig.metrics.forget(a.id);
         rig.metrics.forget(b.id);
         QVERIFY(rig.metrics.inFlight().isEmpty());
+    }
+
+    // Hosts whose state changed at their last reading: the five newest changes, newest first,
+    // each naming its host (by its connection when it has no name) and opening its page.
+    void globalOverviewListsTheRecentChanges()
+    {
+        QTemporaryDir dir;
+        QFile cpu(dir.filePath(u"cpu"_s));
+        const auto setCpu = [&cpu](int percent) {
+            QVERIFY(cpu.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            cpu.write(QByteArray::number(percent));
+            cpu.close();
+        };
+        QFile script(dir.filePath(u"ssh"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf 'OS_FAMILY:Linux\\nCPU_USAGE_PCT:%s\\n' \"$(cat '" + cpu.fileName().toUtf8()
+                     + "')\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        HostProbeEnvironment environment;
+        environment.program = script.fileName();
+        HostMetricsService probing(environment);
+        // Each reading a second after the one before, the newest under a minute ago.
+        QDateTime clock = QDateTime::currentDateTimeUtc().addSecs(-40);
+        probing.setClock([&clock] { return clock = clock.addSecs(1); });
+
+        MonitoringRig rig;
+        QList<Session> hosts;
+        for (int i = 0; i < 7; ++i)
+            hosts << ssh(i == 5 ? QString() : u"h%1"_s.arg(i), u"10.0.0.%1"_s.arg(i + 1));
+        rig.setSessions(hosts);
+        MonitoringStores stores = rig.stores();
+        stores.metrics = &probing;
+        MonitoringGlobalView overview(*rig.state, stores);
+        overview.resize(1000, 650);
+        const auto probeAll = [&] {
+            for (const Session &host : hosts) {
+                QVERIFY(probing.beginProbe(host, false));
+                QTRY_VERIFY_WITH_TIMEOUT(!probing.inFlight().contains(host.id), 20000);
+                QVERIFY(probing.metrics(host.id));
+            }
+        };
+        setCpu(10);
+        probeAll();
+        overview.redrawNow();
+        QVERIFY(overview.recentChangeTexts().isEmpty());
+        QVERIFY(!labelTexts(overview).contains(u"RECENTLY CHANGED"_s));
+
+        setCpu(99);
+        probeAll();
+        overview.redrawNow();
+        QVERIFY(labelTexts(overview).contains(u"RECENTLY CHANGED"_s));
+        const QStringList texts = overview.recentChangeTexts();
+        QCOMPARE(texts.size(), 5);
+        const QString changed = u" Healthy \u2192 Critical "_s;
+        QVERIFY2(texts[0].startsWith(u"h6"_s + changed), qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(texts[1].startsWith(hosts[5].connectionLabel() + changed), qPrintable(texts[1]));
+        QVERIFY(texts[4].startsWith(u"h2"_s + changed));
+        QVERIFY(texts[0].endsWith(u"s ago"_s));
+
+        QAbstractButton *newest = nullptr;
+        for (QAbstractButton *row : overview.findChildren<QAbstractButton *>())
+            if (row->accessibleName() == texts[0])
+                newest = row;
+        QVERIFY(newest);
+        newest->click();
+        QCOMPARE(rig.navigation().selectedMonitoringTarget(), MonitoringTarget::host(hosts[6].id));
     }
 
     void emptyOverviewLeadsToTheSessions()

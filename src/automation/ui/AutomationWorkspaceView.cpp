@@ -89,9 +89,19 @@ void AutomationWorkspaceView::updateCentre()
         const bool ownRun = status.kind != OperationRunStatus::Kind::idle && status.operationID == selected->id;
         key = (ownRun ? u"surface:"_s : u"detail:"_s) + selected->id.toString();
     }
-    if (key == m_centreKey && m_centreView)
-        return;
+    // The same page stays, given the operation as it stands now (a renamed cluster, a new count
+    // of ready replicas): the detail page is made again, the run surface keeps its run.
+    if (key == m_centreKey && m_centreView) {
+        if (m_centreOperation == selected)
+            return;
+        if (auto *surface = qobject_cast<OperationRunSurfaceView *>(m_centreView)) {
+            surface->setOperation(*selected);
+            m_centreOperation = selected;
+            return;
+        }
+    }
     m_centreKey = key;
+    m_centreOperation = selected;
     delete m_centreView;
     if (!selected)
         m_centreView = new AutomationLandingView(m_store);

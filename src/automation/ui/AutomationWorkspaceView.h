@@ -1,8 +1,11 @@
 #pragma once
 
+#include "automation/OperationRecords.h"
 #include "platform/ui/Motion.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QHBoxLayout;
 class QPushButton;
@@ -43,6 +46,7 @@ private:
     QWidget *m_centre = nullptr;
     QWidget *m_centreView = nullptr;
     QString m_centreKey;
+    std::optional<Operation> m_centreOperation; // what the centre page was made from
     QWidget *m_divider = nullptr;
     QWidget *m_inspectorHolder = nullptr; // clips the column while it slides
     AutomationOperationInspectorView *m_inspector = nullptr;

@@ -72,6 +72,14 @@ OperationRunSurfaceView::OperationRunSurfaceView(Operation operation, Automation
     rebuild();
 }
 
+void OperationRunSurfaceView::setOperation(const Operation &operation)
+{
+    if (operation == m_operation)
+        return;
+    m_operation = operation;
+    scheduleRebuild();
+}
+
 void OperationRunSurfaceView::scheduleRebuild()
 {
     m_rebuild.request();

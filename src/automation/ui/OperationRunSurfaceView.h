@@ -23,6 +23,8 @@ class OperationRunSurfaceView : public QScrollArea {
     Q_OBJECT
 public:
     OperationRunSurfaceView(Operation operation, AutomationOperationStore &store, QWidget *parent = nullptr);
+    // The operation as it stands now (its cluster renamed, say): the surface keeps its run.
+    void setOperation(const Operation &operation);
 
 private:
     void scheduleRebuild();

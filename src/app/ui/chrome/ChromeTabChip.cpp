@@ -345,6 +345,11 @@ QRect SplitGroupTabChip::closeButtonRect() const
     return QRect(width() - 6 - 22, (height() - 22) / 2, 22, 22);
 }
 
+QRect SplitGroupTabChip::leftHalf() const
+{
+    return QRect(0, 0, rightHalf().left() - 11, height());
+}
+
 QRect SplitGroupTabChip::rightHalf() const
 {
     const int free = closeButtonRect().left() - 4 - 10 - 11;
@@ -359,7 +364,7 @@ void SplitGroupTabChip::paintEvent(QPaintEvent *)
                   0.14);
     const qreal mid = height() / 2.0;
     const QRect right = rightHalf();
-    const QRectF leftHalf(10, 0, right.left() - 11 - 10, height());
+    const QRectF leftHalf = QRectF(this->leftHalf()).adjusted(10, 0, 0, 0);
     const auto half = [&](const ChipLook &look, const QRectF &box, qreal iconOpacity, const QFont &f,
                           const QColor &text) {
         const qreal side = look.icon.side(false);
@@ -409,7 +414,7 @@ void SplitGroupTabChip::mousePressEvent(QMouseEvent *event)
     else if (rightHalf().contains(at)) {
         if (m_rightId)
             emit selectRequested(*m_rightId);
-    } else
+    } else if (leftHalf().contains(at))
         emit selectRequested(m_leftId);
     event->accept();
 }

@@ -91,6 +91,9 @@ public:
                       QWidget *parent);
 
     QRect closeButtonRect() const;
+    // Where each half takes clicks: the separator between them and the close button's
+    // padding take none.
+    QRect leftHalf() const;
     QRect rightHalf() const;
 
 signals:
