@@ -743,6 +743,33 @@ private slots:
         QCOMPARE(m_helm.lastArguments().mid(5, 2), (QStringList{u"--kubeconfig"_s, snapshot}));
     }
 
+    // A helm that cannot be started: the system's reason is the failure text, not the
+    // operation's fallback, for a read and a change alike.
+    void unstartableHelm()
+    {
+        auto w = world();
+        QTemporaryDir folder;
+        const QString helm = folder.filePath(u"helm"_s);
+        QFile file(helm);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        HelmReleaseService::Environment environment;
+        environment.helmPath = [helm] { return std::optional<QString>(helm); };
+        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(kubeconfig); };
+        environment.gate = w->keeper.gate(w->audit.audit);
+        HelmReleaseService service(environment);
+
+        const ValuesState values = QCoro::waitFor(service.getValues(release(), cluster()));
+        QCOMPARE(values.phase, HelmTextState::Phase::failed);
+        QVERIFY(!values.text.isEmpty());
+        QVERIFY2(!values.text.startsWith(u"helm get values failed"_s), qPrintable(values.text));
+        const auto removed = QCoro::waitFor(service.uninstall(release(), cluster()));
+        QVERIFY(removed);
+        QCOMPARE(removed->message, values.text);
+    }
+
     void missingHelm()
     {
         HelmReleaseService::Environment environment;

@@ -220,8 +220,18 @@ private slots:
                                       << "80"
                                       << "web" << local;
         QTest::newRow("plus sign") << "+80"
-                                   << "80"
-                                   << "web" << local;
+                                   << "+443"
+                                   << "web"
+                                   << "";
+        QTest::newRow("two plus signs") << "++80"
+                                        << "80"
+                                        << "web" << local;
+        QTest::newRow("plus sign alone") << "8080"
+                                         << "+"
+                                         << "web" << remote;
+        QTest::newRow("blank after the plus sign") << "+ 80"
+                                                   << "80"
+                                                   << "web" << local;
         QTest::newRow("empty remote") << "8080"
                                       << ""
                                       << "web" << remote;
@@ -248,6 +258,8 @@ private slots:
         const auto result = validatePortForwardForm(form);
         QCOMPARE(result ? QString() : result.error().description(), error);
         if (result) {
+            QCOMPARE(result->localPort.value(), local.mid(local.startsWith(u'+') ? 1 : 0).toInt());
+            QCOMPARE(result->remotePort.value(), remote.mid(remote.startsWith(u'+') ? 1 : 0).toInt());
             QCOMPARE(result->label, target.trimmed()); // an empty label takes the target's name
             QCOMPARE(result->namespaceName, QStringLiteral("default"));
             QCOMPARE(result->targetKind, QStringLiteral("service"));

@@ -261,6 +261,24 @@ private slots:
     }
 
     // The reading keeps to one line: in a narrow card it shrinks, but not under 70 % of its size.
+    // The usage bar fills exactly its share of the track, also when that share is narrower
+    // than the bar is high.
+    void usageBarFillsItsShare()
+    {
+        const QColor fill(0xF8, 0x71, 0x71);
+        for (const auto &[fraction, columns] : {std::pair{0.01, 3}, std::pair{0.5, 150}, std::pair{1.0, 300}}) {
+            MonitoringUsageBar bar(fraction, fill, 5);
+            bar.resize(300, 5);
+            const QImage image = bar.grab().toImage();
+            int filled = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor seen = image.pixelColor(x, image.height() / 2);
+                filled += std::abs(seen.red() - fill.red()) + std::abs(seen.green() - fill.green()) < 60 ? 1 : 0;
+            }
+            QVERIFY2(std::abs(filled - columns) <= 1, qPrintable(u"%1: %2 columns"_s.arg(fraction).arg(filled)));
+        }
+    }
+
     void metricReadingShrinksBeforeItIsCut()
     {
         const MonitoringThresholds thresholds;

@@ -9,6 +9,12 @@ bool isArgumentSafe(const QString &text)
     return ArgumentValidator::value(text, QStringLiteral("target")).has_value();
 }
 
+// A typed port is a decimal number, so one leading plus sign is part of it: "+8080" is 8080.
+QString unsignedDigits(const QString &typed)
+{
+    return typed.startsWith(QLatin1Char('+')) ? typed.mid(1) : typed;
+}
+
 } // namespace
 
 QString PortForwardFormError::description() const
@@ -37,10 +43,10 @@ std::expected<PortForwardFields, PortForwardFormError> validatePortForwardForm(c
     if (!isArgumentSafe(namespaceName))
         return std::unexpected(PortForwardFormError{K::badNamespace});
     // Ports are read as typed: a blank around the digits is no port.
-    const auto local = PortNumber::parse(form.localPort, QStringLiteral("local port"));
+    const auto local = PortNumber::parse(unsignedDigits(form.localPort), QStringLiteral("local port"));
     if (!local)
         return std::unexpected(PortForwardFormError{K::badLocalPort});
-    const auto remote = PortNumber::parse(form.remotePort, QStringLiteral("remote port"));
+    const auto remote = PortNumber::parse(unsignedDigits(form.remotePort), QStringLiteral("remote port"));
     if (!remote)
         return std::unexpected(PortForwardFormError{K::badRemotePort});
     const QString label = form.labelAsTyped ? form.label : form.label.trimmed();

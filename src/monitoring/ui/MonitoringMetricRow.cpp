@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optional<double> percent,
@@ -114,8 +116,10 @@ void MonitoringUsageBar::paintEvent(QPaintEvent *)
     painter.setBrush(QColor(MonitoringColors::hairline));
     painter.drawRoundedRect(QRectF(rect()), r, r);
     if (m_fraction > 0) {
+        // Exactly the share of the track: a fill narrower than the bar is high rounds to its width.
+        const double w = width() * m_fraction;
         painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(0, 0, std::max(double(height()), width() * m_fraction), height()), r, r);
+        painter.drawRoundedRect(QRectF(0, 0, w, height()), std::min(r, w / 2), r);
     }
 }
 
