@@ -401,6 +401,13 @@ private slots:
         QCOMPARE(view.operationsToast()->shownLines().first(), QStringLiteral("Running Drain Node node-a — node-a"));
         QTRY_VERIFY(view.operationsToast()->card(operations.operations().first().id)->appearance() == 1.0);
         saveShot(view, QStringLiteral("operations-toast-drain"));
+        // With no create button on the page the toast takes the page's bottom-trailing corner:
+        // its own padding is all the room between the cards and the edges.
+        QVERIFY(view.createButton()->isHidden());
+        const QWidget *pages = view.findChild<QWidget *>(QStringLiteral("workspacePages"));
+        QVERIFY(pages);
+        QTRY_COMPARE(view.operationsToast()->geometry().bottomRight(),
+                     QRect(pages->mapTo(&view, QPoint(0, 0)), pages->size()).bottomRight());
         QVERIFY(QCoro::waitFor(std::move(draining)));
         QCOMPARE(view.operationsToast()->shownLines().first(), QStringLiteral("Done Drain Node node-a — node-a"));
     }

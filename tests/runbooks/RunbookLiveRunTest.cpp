@@ -402,6 +402,11 @@ private slots:
         QCOMPARE(visible(std::nullopt, u"PROD"_s), (QStringList{u"Web Prod"_s, u"gke-prod"_s}));
         QCOMPARE(visible(std::nullopt, u" "_s), (QStringList{u"This computer (operator-local)"_s, u"Web Prod"_s}));
         QCOMPARE(visible(EnvironmentID::staging, {}), QStringList());
+        // Case as the user's language reads it: a sharp s is the same letters as "SS".
+        const TargetEntry street = RunbookTargets::candidates({session(u"Hauptstraße 1"_s, SessionType::ssh,
+                                                                       EnvironmentID::dev)}, {})[1];
+        QVERIFY(RunbookTargets::matchesFilters(street, std::nullopt, u"STRASSE"_s));
+        QVERIFY(!RunbookTargets::matchesFilters(street, std::nullopt, u"STRASE"_s));
 
         using C = RunbookRuntimeCapability;
         QVERIFY(RunbookTargets::isCompatible(entries[3], {}));

@@ -726,6 +726,16 @@ private slots:
             QVERIFY2(std::abs(c.red() - 0x27) <= 1 && std::abs(c.green() - 0x29) <= 1 && std::abs(c.blue() - 0x2D) <= 1,
                      qPrintable(c.name()));
         }
+        // The rows fill the list's width from its top edge, and a ticked row's amber ground reaches
+        // its corners.
+        const QList<QAbstractButton *> ticked = shown<QAbstractButton>(picker, u"targetRow"_s);
+        QCOMPARE(ticked.first()->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(ticked.first()->width(), ticked.first()->parentWidget()->width());
+        const QPoint corner = ticked.at(1)->mapTo(&picker, QPoint(0, 0)) * drawn.devicePixelRatio();
+        const QColor ground = drawn.pixelColor(corner);
+        QVERIFY2(std::abs(ground.red() - 0x2F) <= 1 && std::abs(ground.green() - 0x27) <= 1
+                     && std::abs(ground.blue() - 0x19) <= 1,
+                 qPrintable(ground.name()));
 
         // A cluster has no environment: PROD hides it, even one whose record says PROD.
         one<QAbstractButton>(picker, u"chip:PROD"_s)->click();

@@ -120,11 +120,7 @@ protected:
             fill = m_compatible ? hoverColour : P::withOpacity(hoverColour, 0.5);
         if (!fill.isValid())
             return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        QPainter(this).fillRect(rect(), fill);
     }
     bool event(QEvent *e) override
     {
@@ -185,7 +181,7 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     auto *list = new QWidget;
     fillBackground(list, P::background);
     m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(4, 4, 4, 4);
+    m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(3);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,7 @@
 #include "runbooks/workbench/RunbookTargetEntries.h"
 
+#include "core/LocalizedSearch.h"
+
 namespace obre::RunbookTargets {
 
 QUuid operatorLocalTargetId()
@@ -50,7 +52,7 @@ bool matchesFilters(const TargetEntry &entry, std::optional<EnvironmentID> envFi
 {
     if (envFilter && entry.environment != envFilter)
         return false;
-    return query.isEmpty() || entry.title.contains(query, Qt::CaseInsensitive);
+    return localizedCaseInsensitiveContains(entry.title, query);
 }
 
 bool isCompatible(const TargetEntry &entry, RunbookCapabilities needs)
@@ -67,6 +69,8 @@ QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, c
             continue;
         switch (entry.id.kind) {
         case TargetIdent::Kind::session:
+            // What the row offers, not a Linux host for every session: an RDP host taken for one
+            // would pass the run's check for shell steps and have them sent to a Windows desktop.
             targets << RunbookResolvedTarget::ofSession(*entry.session, entry.capabilities);
             break;
         case TargetIdent::Kind::cluster: {

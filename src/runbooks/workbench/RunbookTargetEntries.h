@@ -41,7 +41,8 @@ RunbookCapabilities sessionCapabilities(SessionType type);
 
 // This computer first, then SSH, RDP and Telnet sessions in saved order, then clusters.
 QList<TargetEntry> candidates(const QList<Session> &sessions, const QList<RunbookClusterChoice> &clusters);
-// The environment chip (none: all) and a case-insensitive search of the title, as typed.
+// The environment chip (none: all) and a search of the title, as typed, ignoring case as the
+// user's language reads it.
 bool matchesFilters(const TargetEntry &entry, std::optional<EnvironmentID> envFilter, const QString &query);
 // No requirement, or at least one capability the pipeline needs.
 bool isCompatible(const TargetEntry &entry, RunbookCapabilities needs);

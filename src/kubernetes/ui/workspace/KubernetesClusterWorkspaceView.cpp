@@ -191,6 +191,7 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     m_header = new K8sWorkspaceHeader(*m_state, this);
     m_toolbar = new K8sWorkspaceToolbar(*m_state, this);
     m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("workspacePages"));
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -324,6 +325,7 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     m_createLift->jumpTo(m_services.store->isDrawerOpen() ? 1.0 : 0.0);
     connect(m_createLift, &MotionValue::changed, this, &KubernetesClusterWorkspaceView::placeOverlays);
     m_pages->installEventFilter(this);
+    m_createButton->installEventFilter(this);
     // One height for every workspace: a drag in any window's drawer re-lays out this one too.
     connect(&drawerState(), &DrawerLayoutState::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
 
@@ -981,14 +983,18 @@ bool KubernetesClusterWorkspaceView::eventFilter(QObject *watched, QEvent *event
         applyDrawerHeight();
     if (watched == m_pages && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeOverlays();
+    if (watched == m_createButton && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        placeOverlays();
     return QWidget::eventFilter(watched, event);
 }
 
 void KubernetesClusterWorkspaceView::placeOverlays()
 {
-    // The corner overlays sit over the page, clear of the drawer below it.
+    // The corner overlays sit over the page, clear of the drawer below it. The toast takes the
+    // corner itself (its own padding keeps the cards clear of the edges), or the room above the
+    // create button while that shows, so that no card goes under the button.
     const QRect page(m_pages->mapTo(this, QPoint(0, 0)), m_pages->size());
-    int bottom = page.bottom() - 16;
+    int bottom = page.y() + page.height();
     if (m_createButton) {
         // The circle 20 clear of the trailing edge and of the workspace's foot, lifted by the
         // drawer's height while the drawer is open.
@@ -999,7 +1005,8 @@ void KubernetesClusterWorkspaceView::placeOverlays()
         m_createButton->move(page.x() + page.width() - inset + room - m_createButton->width(),
                              foot - lift - inset + room - m_createButton->height());
         m_createButton->raise();
-        bottom = m_createButton->y() - 10;
+        if (!m_createButton->isHidden())
+            bottom = m_createButton->y() - 10;
     }
     // The shown table scrolls its last rows clear of the button.
     if (auto *kind = qobject_cast<K8sKindPage *>(m_pages->currentWidget())) {
@@ -1011,7 +1018,7 @@ void KubernetesClusterWorkspaceView::placeOverlays()
     }
     if (m_toast) {
         m_toast->adjustSize();
-        m_toast->move(page.right() - 16 - m_toast->width(), bottom - m_toast->height());
+        m_toast->move(page.x() + page.width() - m_toast->width(), bottom - m_toast->height());
         m_toast->raise();
         if (m_createButton)
             m_createButton->raise();
