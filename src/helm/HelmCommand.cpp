@@ -40,9 +40,7 @@ QString trimLineBreaks(QString text)
     return text;
 }
 
-} // namespace
-
-QString HelmRun::combined() const
+QString joinedOutput(const QString &standardOutput, const QString &standardError)
 {
     QStringList parts;
     if (!standardOutput.isEmpty())
@@ -50,6 +48,13 @@ QString HelmRun::combined() const
     if (!standardError.isEmpty())
         parts.append(standardError);
     return trimLineBreaks(parts.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+QString HelmRun::trimmedStreamsJoined() const
+{
+    return joinedOutput(standardOutput, standardError);
 }
 
 namespace HelmCommand {
@@ -173,23 +178,26 @@ static QCoro::Task<HelmRun> runIn(QString helm, QStringList arguments, std::chro
         result = co_await future;
     }
     HelmRun run;
-    run.standardOutput = trimLineBreaks(decodeUtf8(result.standardOutput));
-    run.standardError = trimLineBreaks(decodeUtf8(result.standardError));
+    const QString output = decodeUtf8(result.standardOutput);
+    QString error = decodeUtf8(result.standardError);
     switch (result.exit) {
     case ProcessExit::exited:
         run.status = result.exitCode;
         break;
     case ProcessExit::failedToStart:
-        run.standardError = result.errorText;
+        error = result.errorText;
         break;
     case ProcessExit::timedOut:
-        run.standardError = trimLineBreaks(run.standardError + u"\nhelm did not finish in time and was stopped."_s);
+        error = trimLineBreaks(trimLineBreaks(error) + u"\nhelm did not finish in time and was stopped."_s);
         break;
     case ProcessExit::crashed:
     case ProcessExit::cancelled:
-        run.standardError = trimLineBreaks(run.standardError + u"\nhelm was stopped before it finished."_s);
+        error = trimLineBreaks(trimLineBreaks(error) + u"\nhelm was stopped before it finished."_s);
         break;
     }
+    run.standardOutput = trimLineBreaks(output);
+    run.standardError = trimLineBreaks(error);
+    run.shown = joinedOutput(output, error);
     co_return run;
 }
 

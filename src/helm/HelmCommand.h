@@ -24,13 +24,18 @@ class ProcessRunner;
 // (values, notes, history) comes from standard output only.
 struct HelmRun {
     int status = -1; // the exit status; -1 when helm could not start or did not end by itself
+    // Each with line breaks trimmed from both ends.
     QString standardOutput;
     QString standardError;
+    // Standard output, a line feed, standard error (the non-empty ones, as helm wrote them),
+    // then line breaks trimmed from both ends of the whole: what the user is shown of an
+    // install's commands. The line feed keeps helm's last line of output and its first warning
+    // apart when the output lacks its final line break.
+    QString shown;
 
-    // Standard output, a line feed, standard error (the non-empty ones), line breaks trimmed:
-    // what the user is shown of a run. The line feed keeps helm's last line of output and its
-    // first warning apart when the output lacks its final line break.
-    QString combined() const;
+    QString combined() const { return shown; }
+    // The same of the two trimmed streams: what the release commands show.
+    QString trimmedStreamsJoined() const;
 };
 
 // What every helm run shares: finding helm, its environment, the check of every value that

@@ -27,10 +27,11 @@ QList<AppIssue> issuesOf(const QList<DiagnosticFinding> &findings)
 
 } // namespace
 
-AppIssue kubernetesAppIssue(const KubernetesIssueRef &ref)
+AppIssue kubernetesAppIssue(const KubernetesIssueRef &ref, const QDateTime &detectedAt)
 {
     AppIssue issue;
     issue.id = ref.id;
+    issue.detectedAt = detectedAt;
     issue.severity = issueSeverities.fromRaw(ref.severity).value_or(IssueSeverity::info);
     issue.title = ref.title;
     issue.message = ref.message;
@@ -58,11 +59,11 @@ void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetec
     // Thousands of pods' issues at a time: the list is taken as it is and made into issues on
     // the rescan's worker.
     store.addSnapshotFeed(IssueFeedStep::kubernetes, [list = &kubernetes] {
-        return [refs = list->issues()] {
+        return [refs = list->issues(), at = list->scannedAt()] {
             QList<AppIssue> issues;
             issues.reserve(refs.size());
             for (const KubernetesIssueRef &ref : refs)
-                issues.append(kubernetesAppIssue(ref));
+                issues.append(kubernetesAppIssue(ref, at));
             return issues;
         };
     });
@@ -77,6 +78,8 @@ void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetec
         store.watchPromptly(sources.thresholds, &MonitoringThresholdStore::thresholdsChanged);
     store.watch(&prodAccess, &ProdAccessState::isProdUnlockedChanged);
     store.watch(&kubernetes, &KubernetesIssueList::changed);
+    // Every scan dates the issues anew, also one that found the same issues.
+    store.watch(&kubernetes, &KubernetesIssueList::scanned);
     if (statuses)
         store.watch(statuses, &SessionStatusEngine::statusesChanged);
 }

@@ -26,7 +26,8 @@ void feedSharedIssues(IssuesStore &store, std::shared_ptr<const DiagnosticsDetec
 // every window's state is followed. Rescans after changes of its sessions and tabs.
 void feedWindowIssues(IssuesStore &store, AppState &state, std::shared_ptr<const DiagnosticsDetector> detector);
 
-// A detected Kubernetes issue as the store lists it.
-AppIssue kubernetesAppIssue(const KubernetesIssueRef &issue);
+// A detected Kubernetes issue as the store lists it, detected at the time of the scan that
+// listed it (KubernetesIssueList::scannedAt).
+AppIssue kubernetesAppIssue(const KubernetesIssueRef &issue, const QDateTime &detectedAt = {});
 
 } // namespace obre

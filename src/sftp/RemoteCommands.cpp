@@ -238,12 +238,6 @@ QString readCommand(const QString &path)
     return QStringLiteral("cat -- ") + shellQuoted(path);
 }
 
-QString folderArchiveCommand(const QString &folder)
-{
-    return QStringLiteral("LC_ALL=C tar -C ") + shellQuoted(parentPath(folder)) + QStringLiteral(" -cf - -- ")
-        + shellQuoted(lastComponent(folder));
-}
-
 std::optional<int> permissionBits(const QString &permissions)
 {
     if (permissions.size() != 10)

@@ -54,8 +54,6 @@ QString renameCommand(const QString &from, const QString &to);
 QString createFileCommand(const QString &path);
 QString createFolderCommand(const QString &path);
 QString readCommand(const QString &path);
-// A folder as a tar stream on standard output, its own name as the archive's top entry.
-QString folderArchiveCommand(const QString &folder);
 
 // The permission bits (0 to 07777) a listing's mode text names: "-rwsr-xr-x" is 04755.
 // Nothing for a text that is not ten characters of a mode.

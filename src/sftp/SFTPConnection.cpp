@@ -389,7 +389,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runRemote(QString command, 
     co_return outcome;
 }
 
-QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QString command, QString inputFile,
+QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, RemoteRun command, QString inputFile,
                                                                 QString outputFile, bool toleratesExitOne,
                                                                 std::optional<QByteArray> input, QString cleanupTag,
                                                                 std::function<void()> started, QString keyOnlyLabel)
@@ -401,8 +401,12 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         co_return outcome;
     }
     const auto transport = effectiveTransport();
-    const auto invocation = transport ? transport->sshCommand(command, m_environment.knownHostsPath)
-                                      : std::unexpected(transport.error());
+    const TarStream *tar = std::get_if<TarStream>(&command);
+    const QString remoteCommand = tar ? FilesystemTransport::tarStreamRemoteCommand(tar->directory, tar->entry)
+                                      : std::get<QString>(command);
+    const auto invocation = !transport ? std::unexpected(transport.error())
+        : tar ? transport->tarStreamCommand(tar->directory, tar->entry, m_environment.knownHostsPath)
+              : transport->sshCommand(remoteCommand, m_environment.knownHostsPath);
     if (!invocation) {
         outcome.error = SFTPError{SFTPError::Kind::refused, -1, invocation.error().description()};
         co_return outcome;
@@ -475,7 +479,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
                                      LogSource::files);
         }
     }
-    outcome.error = judge(result, command, toleratesExitOne, env);
+    outcome.error = judge(result, remoteCommand, toleratesExitOne, env);
     if (outcome.error && outcome.error->kind == SFTPError::Kind::sshFailed && m_environment.sshFailed)
         if (const auto failed = sshFailure(result))
             m_environment.sshFailed(m_session, failed->cause);

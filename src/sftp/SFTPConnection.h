@@ -19,6 +19,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <variant>
 
 class QProcessEnvironment;
 
@@ -110,7 +111,13 @@ public:
     // the child for cancelling and progress. `cleanupTag` names the run in the askpass
     // clean-up line ("sftp-sudo[host]"…); empty: the browser's own label.
     // `started` runs once the child is running (never when it could not be started).
-    QCoro::Task<Outcome> runProcess(QUuid key, QString command, QString inputFile, QString outputFile,
+    // What runs on the far host: a shell command, or the tar stream of one folder entry.
+    struct TarStream {
+        QString directory;
+        QString entry;
+    };
+    using RemoteRun = std::variant<QString, TarStream>;
+    QCoro::Task<Outcome> runProcess(QUuid key, RemoteRun command, QString inputFile, QString outputFile,
                                     bool toleratesExitOne, std::optional<QByteArray> input = std::nullopt,
                                     QString cleanupTag = {}, std::function<void()> started = {},
                                     QString keyOnlyLabel = {});

@@ -681,7 +681,8 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
         });
     };
     QCoro::Task<Outcome> fetching =
-        m_connection.runProcess(id, remote::folderArchiveCommand(item.path), {}, pipe, false, std::nullopt, {}, startTar,
+        m_connection.runProcess(id, SFTPConnection::TarStream{remote::parentPath(item.path), name}, {}, pipe, false,
+                                std::nullopt, {}, startTar,
                                 keyOnlyLabel);
     const Outcome outcome = co_await fetching;
     *streaming = false;

@@ -363,13 +363,16 @@ std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::sshCommand(co
     return SshInvocation{TerminalLaunch::sshProgram, *argv};
 }
 
+QString FilesystemTransport::tarStreamRemoteCommand(const QString &directory, const QString &entry)
+{
+    return QStringLiteral("tar -c -C ") + shellQuoted(directory) + QStringLiteral(" -- ") + shellQuoted(entry);
+}
+
 std::expected<SshInvocation, ArgumentProblem> FilesystemTransport::tarStreamCommand(const QString &directory,
                                                                                  const QString &entry,
                                                                                  const QString &knownHostsPath) const
 {
-    return sshCommand(QStringLiteral("tar -c -C ") + shellQuoted(directory) + QStringLiteral(" -- ")
-                          + shellQuoted(entry),
-                      knownHostsPath);
+    return sshCommand(tarStreamRemoteCommand(directory, entry), knownHostsPath);
 }
 
 } // namespace obre

@@ -187,6 +187,7 @@ struct FilesystemTransport {
     std::expected<SshInvocation, ArgumentProblem> sshCommand(const QString &remoteCommand,
                                                              const QString &knownHostsPath) const;
     // A tar archive of one entry of a remote folder on standard output ("--" before the name).
+    static QString tarStreamRemoteCommand(const QString &directory, const QString &entry);
     std::expected<SshInvocation, ArgumentProblem> tarStreamCommand(const QString &directory, const QString &entry,
                                                                    const QString &knownHostsPath) const;
 

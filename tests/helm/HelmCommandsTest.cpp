@@ -212,6 +212,41 @@ private slots:
         QCOMPARE(written[0].details.value(u"chart"_s), u"community/nginx"_s);
     }
 
+    // What helm printed is shown as it wrote it: standard output, a line feed, standard error,
+    // with line breaks trimmed from the ends of the whole; a silent failure names its status.
+    void installOutputJoinsBothStreams()
+    {
+        using K = HelmInstallEvent::Kind;
+        const QString install = u"helm install web community/nginx --version 1.0.0 --namespace shop "
+                                "--create-namespace"_s;
+        const struct {
+            const char *name;
+            QJsonObject answer;
+            QList<HelmInstallEvent> events;
+        } cases[] = {
+            {"both, each ending its last line",
+             answer(u"NAME: web\n"_s, u"WARNING: group-readable\n"_s),
+             {{K::command, install}, {K::output, u"NAME: web\n\nWARNING: group-readable"_s}, {K::success, {}}}},
+            {"standard error only",
+             answer({}, u"\nWARNING: group-readable\n"_s),
+             {{K::command, install}, {K::output, u"WARNING: group-readable"_s}, {K::success, {}}}},
+            {"failed, silent", answer({}, {}, 1), {{K::command, install}, {K::failure, u"helm install failed (exit 1)"_s}}},
+            {"failed, saying why",
+             answer({}, u"Error: INSTALLATION FAILED: boom\n"_s, 1),
+             {{K::command, install},
+              {K::output, u"Error: INSTALLATION FAILED: boom"_s},
+              {K::failure, u"Error: INSTALLATION FAILED: boom"_s}}},
+        };
+        for (const auto &c : cases) {
+            Gatekeeper keeper;
+            HelmAudit audit;
+            HelmInstallService service(environment(keeper, audit.audit));
+            m_helm.setCanned({{u"install"_s, c.answer}});
+            const auto events = run(service, request(u"community"_s));
+            QVERIFY2(events == c.events, c.name);
+        }
+    }
+
     // A built-in repository is registered before the install and shown as its own command; when
     // that fails, its output (or its exit status) is the failure and no install runs. Custom
     // values of blanks and line breaks alone write no values file.

@@ -190,12 +190,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!feed.isScanning(), 120'000);
         QSignalSpy changed(&list, &KubernetesIssueList::changed);
         QSignalSpy touched(&list, &KubernetesIssueList::clusterIssuesChanged);
+        QSignalSpy scanned(&list, &KubernetesIssueList::scanned);
+        const QDateTime firstScan = list.scannedAt();
+        QVERIFY(firstScan.isValid());
 
         const int scans = feed.scanCount();
         store.queueUpsert(prod.id, runningPod(u"web-0"_s));
         store.flushQueuedChanges();
         QTRY_VERIFY_WITH_TIMEOUT(feed.scanCount() > scans && !feed.isScanning(), 120'000);
         QCOMPARE(changed.size(), 0);
+        // The same issues, detected anew: only their time moved on.
+        QTRY_COMPARE_WITH_TIMEOUT(scanned.size(), 1, 120'000);
+        QVERIFY(list.scannedAt() > firstScan);
 
         const auto heldOf = [&](const QUuid &cluster) {
             const QList<KubernetesIssueRef> held = list.issuesOf(cluster);
@@ -209,6 +215,7 @@ private slots:
         QCOMPARE(heldOf(prod.id), prodIssue);
         QCOMPARE(heldOf(prod.id).message.constData(), prodIssue.message.constData());
         QCOMPARE(touched.size(), 1);
+        QCOMPARE(scanned.size(), 1);
         QCOMPARE(touched.first().first().toUuid(), stage.id);
         QCOMPARE(list.issueCountOf(stage.id), 2);
         QCOMPARE(list.issueCountOf(prod.id), 1);

@@ -262,6 +262,40 @@ private slots:
         kubernetesStore.disconnectCluster(record.id);
     }
 
+    // A Kubernetes issue is as new as the scan that listed it last: a rescan that finds the
+    // same issue dates it anew, though the list tells of no change.
+    void kubernetesIssuesCarryTheTimeOfTheirLatestScan()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
+        ProdAccessState prodAccess(true);
+        IssuesStore store(defaults);
+        test::AppStateHarness harness;
+        KubernetesIssueList kubernetes;
+        feedSharedIssues(store, std::make_shared<DiagnosticsDetector>(harness.diagnosticsSources()), kubernetes,
+                         prodAccess);
+        KubernetesIssueRef ref;
+        ref.id = u"k8s:crash:api-0"_s;
+        ref.severity = u"critical"_s;
+        ref.title = u"Pod CrashLoopBackOff"_s;
+        ref.source = u"kubernetes/prod"_s;
+        const auto detectedAt = [&store]() -> QDateTime {
+            for (const AppIssue &issue : store.issues())
+                if (issue.id == u"k8s:crash:api-0"_s)
+                    return issue.detectedAt;
+            return {};
+        };
+        const QDateTime first = QDateTime::currentDateTimeUtc().addSecs(-600);
+        kubernetes.setIssues({ref});
+        kubernetes.setScannedAt(first);
+        QTRY_COMPARE(detectedAt(), first);
+
+        const QDateTime second = first.addSecs(300);
+        kubernetes.setIssues({ref});
+        kubernetes.setScannedAt(second);
+        QTRY_COMPARE(detectedAt(), second);
+    }
+
     void kubernetesIssuesKeepTheirTarget()
     {
         KubernetesIssueRef ref;

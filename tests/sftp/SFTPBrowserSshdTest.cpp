@@ -1,6 +1,7 @@
 #include "DiagnosticCapture.h"
 #include "SftpFixture.h"
 
+#include "core/ShellQuoting.h"
 #include "console/AppLogger.h"
 #include "sftp/SFTPDragStaging.h"
 #include "sftp/SFTPLocalFiles.h"
@@ -926,6 +927,14 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(
             consoleHas(LogCategory::info, "[tar-download.exit] ssh=0 tar=0 sshStderr=<empty> tarStderr=<empty>"),
             qPrintable(tarExitLines()), hang);
+        // The archive is asked for with the transport's own tar stream: the folder's parent and
+        // its name, each quoted.
+        const QString tarWord =
+            QString("\u300ctar -c -C %1 -- %2\u300d").arg(shellQuoted(dir), shellQuoted("-conf 'dir'"));
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        QVERIFY(std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+            return m.text.startsWith("[transport-audit cmd] ") && m.text.endsWith(tarWord);
+        }));
 
         const QString existing = f.m_login.filePath("occupied");
         QVERIFY(QDir().mkpath(existing + "/-conf 'dir'"));

@@ -22,7 +22,7 @@ const QString helmMissing = u"helm not found"_s;
 // The failure text of a run: what helm said, else the operation's own words.
 QString failureText(const HelmRun &run, const QString &fallback)
 {
-    const QString said = run.combined().trimmed();
+    const QString said = run.trimmedStreamsJoined().trimmed();
     return said.isEmpty() ? fallback : said;
 }
 
@@ -82,7 +82,7 @@ QCoro::Task<HelmTextState> HelmReleaseService::read(kube::HelmRelease release, K
         co_return HelmTextState::failed(
             failureText(result, fallback.contains(u"%1"_s) ? fallback.arg(result.status) : fallback));
     if (text == ReadText::withWarnings)
-        co_return HelmTextState::loaded(result.combined().trimmed());
+        co_return HelmTextState::loaded(result.trimmedStreamsJoined().trimmed());
     co_return HelmTextState::loaded(result.standardOutput.trimmed());
 }
 

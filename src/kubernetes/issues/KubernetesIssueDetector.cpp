@@ -123,6 +123,7 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
     }
 
     const QDateTime detectedAt = QDateTime::currentDateTimeUtc();
+    scan.detectedAt = detectedAt;
     QList<K8sDetectedIssue> &issues = scan.issues;
     issues.reserve(bySeverity[0].size() + bySeverity[1].size() + bySeverity[2].size());
     for (QList<K8sDetectedIssue> &severity : bySeverity)

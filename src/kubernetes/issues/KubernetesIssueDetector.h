@@ -42,6 +42,7 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input,
 // from one pass over each cluster's pods; any thread.
 struct K8sIssueScan {
     QList<K8sDetectedIssue> issues;
+    QDateTime detectedAt; // of every issue
     std::optional<QDateTime> nextPendingDue;
 };
 // `reuse`, when given, sees each pod finding before it is kept (see K8sFindingReuse).

@@ -98,6 +98,7 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
             // (as does that on a new list equal to the one kept).
             QList<KubernetesIssueRef> replaced = m_issues.issues();
             m_issues.setIssues(scan.issues, scan.before, scan.changedClusters, scan.counts);
+            m_issues.setScannedAt(scan.detectedAt);
             scheduleAgeing(scan.nextDue);
             backgroundPool()->start([replaced = std::move(replaced), scan = std::move(scan)]() mutable {
                 replaced = {};
@@ -146,6 +147,7 @@ void K8sIssueFeed::scanNow()
         for (K8sDetectedIssue &issue : found.issues)
             scan.issues.append(issueRef(std::move(issue)));
         scan.nextDue = found.nextPendingDue;
+        scan.detectedAt = found.detectedAt;
         shareUnchangedIssues(scan.issues, scan.before);
         scan.changedClusters = clustersWithChangedIssues(scan.before, scan.issues);
         scan.counts = issueCountsOf(scan.issues, scan.changedClusters);

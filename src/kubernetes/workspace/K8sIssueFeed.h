@@ -48,6 +48,7 @@ private:
         QList<QUuid> changedClusters;     // whose issues differ from `before`
         QHash<QUuid, qsizetype> counts;   // of those clusters' issues
         std::optional<QDateTime> nextDue;
+        QDateTime detectedAt;
     };
     void schedule();
     void scheduleAgeing(const std::optional<QDateTime> &due);

@@ -3,6 +3,8 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sIssueFeed.h"
 
+#include <utility>
+
 namespace obre {
 
 bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &clusterId)
@@ -120,9 +122,17 @@ void KubernetesIssueList::publish(const QList<KubernetesIssueRef> &issues, const
         else
             m_counts.remove(cluster);
     }
+    m_changedSinceScan = true;
     for (const QUuid &cluster : changedClusters)
         emit clusterIssuesChanged(cluster);
     emit changed();
+}
+
+void KubernetesIssueList::setScannedAt(const QDateTime &at)
+{
+    m_scannedAt = at;
+    if (!std::exchange(m_changedSinceScan, false))
+        emit scanned();
 }
 
 qsizetype KubernetesIssueList::issueCountOf(const QUuid &clusterId) const

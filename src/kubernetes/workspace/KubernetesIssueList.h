@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -75,11 +76,18 @@ public:
     QList<KubernetesIssueRef> issuesOf(const QUuid &clusterId) const;
     // How many issues belong to one cluster, without copying them.
     qsizetype issueCountOf(const QUuid &clusterId) const;
+    // When the latest scan made its issues: the detection time of every issue listed, moved
+    // on by each scan, also by one that found the same issues (invalid before the first).
+    const QDateTime &scannedAt() const { return m_scannedAt; }
+    void setScannedAt(const QDateTime &at);
 
 signals:
     // After clusterIssuesChanged for each cluster the change touched.
     void changed();
     void clusterIssuesChanged(const QUuid &clusterId);
+    // After a scan that changed no issue: only their detection time moved on (a scan that
+    // changed some tells with changed() alone).
+    void scanned();
 
 private:
     void publish(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &changedClusters,
@@ -87,6 +95,8 @@ private:
 
     QList<KubernetesIssueRef> m_issues;
     QHash<QUuid, qsizetype> m_counts;
+    QDateTime m_scannedAt;
+    bool m_changedSinceScan = false;
 };
 
 } // namespace obre
