@@ -64,7 +64,8 @@ struct SFTPBrowserEnvironment {
 extern const QString prodRefusal;
 
 // One browser's way to its host: the trust of the first hop, the login, every ssh child
-// (owned here: closing ends them) and the audit records of what was done there.
+// (owned here: closing ends them, all but the kept saves) and the audit records of what was
+// done there.
 class SFTPConnection : public QObject {
     Q_OBJECT
 public:
