@@ -636,8 +636,10 @@ QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
     const QUuid id = QUuid::createUuid();
     // From here the save outlives the browser: closing it spares the upload, and what follows
     // reaches the browser only while it is there.
+    // (A browser already closed starts nothing new.)
     SFTPConnection *connection = m_connection;
-    connection->keep(id);
+    if (!connection->isClosed())
+        connection->keep(id);
     const QString staged = stagingFolder() + QStringLiteral("/mm_edit_")
         + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".tmp");
     const QByteArray bytes = content.toUtf8();
