@@ -62,6 +62,13 @@ void RemoteCommandRunner::cancelAll()
         entry.runner->cancel();
 }
 
+void RemoteCommandRunner::cancelAllExcept(const QSet<QUuid> &kept)
+{
+    for (const Entry &entry : std::as_const(m_entries))
+        if (entry.key.isNull() || !kept.contains(entry.key))
+            entry.runner->cancel();
+}
+
 qint64 RemoteCommandRunner::pid(const QUuid &key) const
 {
     for (const Entry &entry : m_entries)

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QUuid>
 
 #include <memory>
@@ -29,6 +30,8 @@ public:
     QFuture<ProcessResult> start(ProcessSpec spec, AskpassSetup auth, QString tag, QUuid key = {});
     void cancel(const QUuid &key);
     void cancelAll();
+    // Every child but those started under one of the keys.
+    void cancelAllExcept(const QSet<QUuid> &kept);
     // The running child's pid, 0 when there is none under that key.
     qint64 pid(const QUuid &key) const;
     int runningCount() const { return int(m_entries.size()); }

@@ -54,6 +54,8 @@ SFTPBrowser::~SFTPBrowser()
     openBrowsers().removeAll(nullptr);
     close();
     m_sudoPassword.fill(QLatin1Char('\0'));
+    // A save still on its way goes on without the browser, on the connection it started on.
+    m_connection->letGo();
 }
 
 void SFTPBrowser::close()
@@ -632,37 +634,44 @@ QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
     }
     changeTransferCount(+1);
     const QUuid id = QUuid::createUuid();
+    // From here the save outlives the browser: closing it spares the upload, and what follows
+    // reaches the browser only while it is there.
+    // (A browser already closed starts nothing new.)
+    SFTPConnection *connection = m_connection;
+    if (!connection->isClosed())
+        connection->keep(id);
     const QString staged = stagingFolder() + QStringLiteral("/mm_edit_")
         + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".tmp");
     const QByteArray bytes = content.toUtf8();
     const std::optional<QString> unwritten = co_await QtConcurrent::run(backgroundPool(), &writeStagedFile, staged, bytes);
-    if (!self) {
-        QFile::remove(staged);
-        co_return false;
-    }
     if (unwritten) {
-        changeTransferCount(-1);
-        setLastError(QStringLiteral("Save failed (local write): ") + *unwritten);
+        connection->release(id);
+        if (self) {
+            changeTransferCount(-1);
+            setLastError(QStringLiteral("Save failed (local write): ") + *unwritten);
+        }
         co_return false;
     }
     const Outcome outcome =
-        co_await m_connection->runProcess(id, remote::atomicWriteCommand(path, bytes.size(), shortId(id)), staged, {}, false);
+        co_await connection->runProcess(id, remote::atomicWriteCommand(path, bytes.size(), shortId(id)), staged, {}, false);
     QFile::remove(staged);
-    if (!self)
-        co_return false;
-    changeTransferCount(-1);
+    if (self)
+        changeTransferCount(-1);
     if (outcome.error) {
         const QString message = userMessage(*outcome.error, QStringLiteral("ssh upload failed"));
-        setLastError(QStringLiteral("Save failed: ") + message);
+        if (self)
+            setLastError(QStringLiteral("Save failed: ") + message);
         AppLogger::shared().error(QStringLiteral("SFTP save '") + name + QStringLiteral("' failed: ") + message,
                                   LogSource::files);
-        m_connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::failure, name,
+        connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::failure, name,
               QStringLiteral("Save failed for '") + path + QStringLiteral("' on ") + host, path, message);
+        connection->release(id);
         co_return false;
     }
     AppLogger::shared().activity(QStringLiteral("Saved '") + name + QStringLiteral("' on ") + host, LogSource::files);
-    m_connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::success, name,
+    connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::success, name,
           QStringLiteral("Saved '") + path + QStringLiteral("' on ") + host, path);
+    connection->release(id);
     co_return true;
 }
 

@@ -163,7 +163,22 @@ SFTPConnection::~SFTPConnection()
 void SFTPConnection::close()
 {
     m_closed = true;
-    m_runner->cancelAll();
+    m_runner->cancelAllExcept(m_kept);
+}
+
+void SFTPConnection::release(const QUuid &key)
+{
+    m_kept.remove(key);
+    if (m_letGo && m_kept.isEmpty())
+        deleteLater();
+}
+
+void SFTPConnection::letGo()
+{
+    m_letGo = true;
+    setParent(nullptr);
+    if (m_kept.isEmpty())
+        delete this;
 }
 
 void SFTPConnection::cancel(const QUuid &key)
@@ -396,7 +411,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, Remot
 {
     QPointer<SFTPConnection> self(this);
     Outcome outcome;
-    if (m_closed) {
+    if (m_closed && !m_kept.contains(key)) {
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
         co_return outcome;
     }
@@ -414,7 +429,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, Remot
     // Read now: the connection may be gone once the password lookup ends.
     const QString tag = !keyOnlyLabel.isEmpty() ? keyOnlyLabel : cleanupTag.isEmpty() ? label() : cleanupTag;
     const AskpassSetup auth = co_await prepareAuthentication(keyOnlyLabel);
-    if (!self || m_closed) {
+    if (!self || (m_closed && !m_kept.contains(key))) {
         auth.cleanup(tag);
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
         co_return outcome;

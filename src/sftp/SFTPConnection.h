@@ -11,6 +11,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QSet>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -64,7 +65,8 @@ struct SFTPBrowserEnvironment {
 extern const QString prodRefusal;
 
 // One browser's way to its host: the trust of the first hop, the login, every ssh child
-// (owned here: closing ends them) and the audit records of what was done there.
+// (owned here: closing ends them, all but the kept saves) and the audit records of what was
+// done there.
 class SFTPConnection : public QObject {
     Q_OBJECT
 public:
@@ -133,9 +135,17 @@ public:
 
     void cancel(const QUuid &key);
     qint64 pid(const QUuid &key) const;
-    // Ends every child; nothing new starts after it.
+    // Ends every child but the kept ones; nothing new starts after it but their runs.
     void close();
     bool isClosed() const { return m_closed; }
+    // Work under `key` that the closing of its browser must not end (a save the user asked
+    // for): close() spares its children and it may still start them. release() ends the
+    // keeping; a connection its browser let go of goes once nothing is kept.
+    void keep(const QUuid &key) { m_kept.insert(key); }
+    void release(const QUuid &key);
+    bool keepsWork() const { return !m_kept.isEmpty(); }
+    // The browser goes: the connection stays, on its own, only while work is kept.
+    void letGo();
 
     void audit(const QString &action, AuditOutcome outcome, const QString &targetName, const QString &message,
                const QString &path, const std::optional<QString> &error = {}) const;
@@ -163,6 +173,8 @@ private:
     RemoteCommandRunner *m_runner = nullptr;
     QString m_hostStrictChecking = QStringLiteral("yes");
     bool m_closed = false;
+    bool m_letGo = false;
+    QSet<QUuid> m_kept;
 };
 
 } // namespace obre

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -581,6 +582,43 @@ private slots:
         QCOMPARE(readFile(path), QStringLiteral("new \u00fc text").toUtf8());
         QVERIFY(!browser->isTransferring());
         QCOMPARE(f.auditCount("file_saved", AuditResult::success), saved + 1);
+    }
+
+    // A save the user asked for is carried out whole even when its browser closes on the way:
+    // closed at once (the text still being staged here) or while the text is on its way.
+    void saveOutlivesItsBrowser_data()
+    {
+        QTest::addColumn<bool>("whileUploading");
+        QTest::newRow("closed at once") << false;
+        QTest::newRow("closed during the upload") << true;
+    }
+    void saveOutlivesItsBrowser()
+    {
+        QFETCH(bool, whileUploading);
+        const QString dir = f.folder(whileUploading ? "outlive-upload" : "outlive-at-once");
+        const QString name = whileUploading ? QStringLiteral("upload.conf") : QStringLiteral("at-once.conf");
+        const QString path = dir + u'/' + name;
+        QVERIFY(writeFile(path, "old\n", 0640));
+        // Large enough that the upload is seen under way.
+        const QString text = QString(whileUploading ? 48 * 1024 * 1024 : 16, u'x');
+        const qsizetype saved = f.auditCount("file_saved", AuditResult::success);
+        std::unique_ptr<SFTPBrowser> browser = f.open();
+        QCoro::Task<bool> save = browser->saveRemoteFile(text, path);
+        if (whileUploading) {
+            QDeadlineTimer deadline(hang);
+            while (entries(dir).size() < 2 && !deadline.hasExpired()) {
+                QCoreApplication::processEvents();
+                QThread::usleep(500);
+            }
+            QCOMPARE(entries(dir).size(), 2); // the remote staging file beside the target
+        }
+        browser.reset();
+        QVERIFY(QCoro::waitFor(std::move(save)));
+        QCOMPARE(readFile(path), text.toUtf8());
+        QCOMPARE(entries(dir), QStringList{name});
+        QCOMPARE(f.auditCount("file_saved", AuditResult::success), saved + 1);
+        QTRY_VERIFY(consoleHas(LogCategory::activity, QStringLiteral("Saved '") + name + QStringLiteral("' on ")));
+        QVERIFY(QDir(dir).removeRecursively());
     }
 
     // A cancelled download leaves no file and the existing one untouched; a cancelled upload
