@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace obre;
@@ -441,6 +443,78 @@ private slots:
         QCOMPARE(state.inventory().sessions().size(), before + 1);
         QCOMPARE(state.inventory().sessions().last().name, QString("rdp-keys"));
         state.closeTab(state.inventory().sessions().last().id, true);
+    }
+
+    // Return walks from the name to the next field and, in the kind's last field, saves and
+    // connects: the Telnet user name, the Web address.
+    void returnWalksAndSavesByKind_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QStringList>("walk"); // the fields Return passes through, the last one saves
+        QTest::newRow("telnet") << "kind.telnet" << QStringList{"name", "host", "port", "username"};
+        QTest::newRow("web") << "kind.web" << QStringList{"name", "host"};
+    }
+    void returnWalksAndSavesByKind()
+    {
+        QFETCH(QString, card);
+        QFETCH(QStringList, walk);
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        part<QPushButton>(*view, card)->click();
+        const QString name = "return " + card;
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), name);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const qsizetype before = state.inventory().sessions().size();
+        for (qsizetype i = 0; i + 1 < walk.size(); ++i) {
+            QTest::keyClick(part<QLineEdit>(*view, walk.at(i)), Qt::Key_Return);
+            QTRY_VERIFY2(part<QLineEdit>(*view, walk.at(i + 1))->hasFocus(), qPrintable(walk.at(i + 1)));
+            QCOMPARE(state.inventory().sessions().size(), before);
+        }
+        QTest::keyClick(part<QLineEdit>(*view, walk.last()), Qt::Key_Return);
+        QTRY_VERIFY(!state.navigation().isAddingSession());
+        QTRY_VERIFY(!savedSession(name).isEmpty());
+        const Session saved = state.inventory().sessions().last();
+        QCOMPARE(saved.name, name);
+        const auto opened = std::find_if(state.tabs().activeTabs().cbegin(), state.tabs().activeTabs().cend(),
+                                         [&](const WorkspaceTab &tab) { return tab.session.id == saved.id; });
+        QVERIFY(opened != state.tabs().activeTabs().cend());
+        state.closeTab(opened->id, true);
+    }
+
+    // The eye and the tunnel picker change the rows in place: the form stays where it was
+    // scrolled to, so the box just pressed stays under the pointer.
+    void revealAndTunnelKeepTheScroll()
+    {
+        auto view = makeView();
+        view->resize(1000, 650);
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        TunnelConfig jump;
+        jump.label = "jump";
+        jump.localPort = "13389";
+        state.services().tunnelsStore->setTunnels({jump});
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        part<QPushButton>(*view, "kind.rdp")->click();
+        QVERIFY(part<QLineEdit>(*view, "secretRef"));
+        const auto scrollBar = [&] { return part<QScrollArea>(*view, "formScroll")->verticalScrollBar(); };
+        QTRY_VERIFY(scrollBar()->maximum() > 0);
+        scrollBar()->setValue(scrollBar()->maximum());
+        const int scrolled = scrollBar()->value();
+
+        part<QToolButton>(*view, "revealSecret")->click();
+        QTRY_COMPARE(part<QLineEdit>(*view, "secretRef")->echoMode(), QLineEdit::Normal);
+        QTRY_COMPARE(scrollBar()->value(), scrolled);
+        grab(*view, "new-session-eye-keeps-scroll.png");
+        auto *picker = part<QComboBox>(*view, "tunnel");
+        picker->setCurrentIndex(1);
+        emit picker->activated(1);
+        QTRY_VERIFY(part<QComboBox>(*view, "tunnel") != picker);
+        QTRY_VERIFY(scrollBar()->value() >= scrolled);
     }
 
     // Return in the SSH user name saves and connects as the footer button does, also while the

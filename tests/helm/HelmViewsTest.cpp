@@ -414,6 +414,22 @@ private slots:
             }
         // The wide letters of the first line, not the dots of a middle one.
         QVERIFY2(ink > 150, qPrintable(QString::number(ink)));
+        // Three whole lines, the third cut at its end; none drawn taller than the label.
+        const QStringList shown = label->text().split(u'\n');
+        QCOMPARE(shown.size(), 3);
+        QVERIFY(shown.first().startsWith(u"WWWW WWWW"));
+        QVERIFY2(shown.last().endsWith(u'\u2026'), qPrintable(shown.last()));
+        QVERIFY(label->height() >= QFontMetrics(label->font()).lineSpacing() * 3);
+
+        // The message's own line breaks stay; a fourth line is cut onto the third.
+        std::unique_ptr<QWidget> lines(helmParts::inlineError(u"one\ntwo\nthree"_s));
+        lines->resize(300, lines->heightForWidth(300));
+        lines->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lines.get()));
+        QStringList texts;
+        for (QLabel *candidate : lines->findChildren<QLabel *>())
+            texts << candidate->text();
+        QVERIFY2(texts.contains(u"one\ntwo\nthree"_s), qPrintable(texts.join(u'|')));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/Hairline.h"
+#include "platform/ui/TwoLineText.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +34,71 @@ QWidget *stateRow(QWidget *lead, QLabel *label, int padV)
     layout->addWidget(label, 1, Qt::AlignVCenter);
     return row;
 }
+
+// A text on at most `maxLines` lines at its width, its own line breaks kept; the last line
+// shown ends in "…" when more is left. Clipping a taller text instead loses the top of its
+// first line to the label's vertical centring.
+class LimitedLinesLabel : public QLabel {
+public:
+    LimitedLinesLabel(const QString &text, int maxLines)
+        : m_full(text)
+        , m_maxLines(maxLines)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        const qsizetype count = linesAt(width - m.left() - m.right()).size();
+        return int(std::ceil(QFontMetricsF(font()).lineSpacing() * double(count))) + m.top() + m.bottom();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize hint = QLabel::sizeHint();
+        return {hint.width(), heightForWidth(hint.width())};
+    }
+    QSize minimumSizeHint() const override { return {1, heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(linesAt(contentsRect().width()).join(u'\n'));
+    }
+
+private:
+    QStringList linesAt(int width) const
+    {
+        if (width <= 0)
+            return {m_full};
+        const QFontMetricsF metrics(font());
+        const QStringList paragraphs = m_full.split(u'\n');
+        QStringList lines;
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            const int room = m_maxLines - int(lines.size());
+            const bool more = i + 1 < paragraphs.size();
+            if (room == 1 && more) {
+                // The last line holds what is left, cut at its end.
+                lines << metrics.elidedText(paragraphs.mid(i).join(u' '), Qt::ElideRight, width);
+                break;
+            }
+            lines << limitedLines(paragraphs.at(i), font(), width, room);
+            if (lines.size() >= m_maxLines) {
+                if (more)
+                    lines.last() = metrics.elidedText(lines.last() + u' ' + paragraphs.mid(i + 1).join(u' '),
+                                                      Qt::ElideRight, width);
+                break;
+            }
+        }
+        return lines;
+    }
+
+    QString m_full;
+    int m_maxLines;
+};
 
 } // namespace
 
@@ -153,11 +221,10 @@ QWidget *inlineEmpty(const QString &message, const QString &icon)
 QWidget *inlineError(const QString &message)
 {
     // At most three lines: the rest of a long message is cut.
-    QStringList lines = message.split(u'\n');
-    QString shown = lines.mid(0, 3).join(u'\n');
-    auto *label = text(shown, 10, red);
+    auto *label = new LimitedLinesLabel(message, 3);
+    label->setFont(font(10));
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(rgba(red)));
     label->setToolTip(message);
-    label->setMaximumHeight(QFontMetricsF(label->font()).lineSpacing() * 3 + 2);
     QWidget *row = stateRow(symbol(u"xmark.circle"_s, 11, red), label, 10);
     row->setAttribute(Qt::WA_StyledBackground);
     row->setObjectName(u"HelmInlineError"_s);

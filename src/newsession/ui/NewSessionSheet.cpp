@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -268,6 +269,10 @@ QString NewSessionSheet::accentColorHex() const
 
 void NewSessionSheet::rebuild()
 {
+    // The rows change in place (the eye, the tunnel picker): the new form opens where the old
+    // one was scrolled to, not at its top.
+    const auto *oldScroll = m_page ? m_page->findChild<QScrollArea *>(QStringLiteral("formScroll")) : nullptr;
+    const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     while (QLayoutItem *item = m_layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -314,6 +319,21 @@ void NewSessionSheet::rebuild()
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; }").arg(surface));
     scroll->setWidget(content);
     page->addWidget(scroll, 1);
+    if (scrolled > 0) {
+        // The range grows as the new rows are laid out on the loop's next turns; any other
+        // scrolling (the user's, or a problem being brought into view) ends the restore.
+        QScrollBar *bar = scroll->verticalScrollBar();
+        auto restore = std::make_shared<QMetaObject::Connection>();
+        *restore = connect(bar, &QScrollBar::rangeChanged, bar, [bar, scrolled, restore](int, int max) {
+            bar->setValue(std::min(scrolled, max));
+            if (max >= scrolled)
+                disconnect(*restore);
+        });
+        connect(bar, &QScrollBar::valueChanged, bar, [bar, scrolled, restore](int value) {
+            if (value != std::min(scrolled, bar->maximum()))
+                disconnect(*restore);
+        });
+    }
 
     page->addWidget(divider());
     page->addWidget(buildFooter());
