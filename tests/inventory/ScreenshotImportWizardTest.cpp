@@ -911,6 +911,14 @@ private slots:
         auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
         QVERIFY(details);
         shot(wizard, QStringLiteral("screenshot-import-3-details-suggestion"));
+        // The card's items stand 12 points in from its outer edge; its 1-point edge lies over
+        // that padding.
+        {
+            QWidget *card = details->suggestionCard();
+            QWidget *ignore = details->findChild<QPushButton *>(QStringLiteral("ignoreSuggestion"));
+            QCOMPARE(card->layout()->contentsRect(), card->rect().adjusted(12, 12, -12, -12));
+            QCOMPARE(ignore->geometry().right(), card->width() - 12 - 1);
+        }
         QTest::keyClicks(details->subgroupField(), QStringLiteral("db"));
         details->findChild<QPushButton *>(QStringLiteral("ignoreSuggestion"))->click();
         QVERIFY(state.subgroupAccepted());
