@@ -953,7 +953,8 @@ private slots:
     }
 
     // The chosen environment's chip is filled with its colour at 10 % and edged in it 1.5 points
-    // wide; the others lie on the input background with a 1-point edge in the border colour.
+    // wide; the others lie on the input background with a 1-point edge in the border colour. A
+    // click takes no focus, whose accent edge would hide the chosen colour.
     void detailsEnvironmentChipEdges()
     {
         InventoryWindow w;
@@ -967,7 +968,8 @@ private slots:
                                                              {EnvironmentID::staging, QStringLiteral("#4A90D9")},
                                                              {EnvironmentID::prod, QStringLiteral("#E74C3C")}};
         for (const auto &[chosen, chosenColour] : chips) {
-            wizard.findChild<QPushButton *>(QStringLiteral("environment-") + environments.toRaw(chosen))->click();
+            QTest::mouseClick(wizard.findChild<QPushButton *>(QStringLiteral("environment-") + environments.toRaw(chosen)),
+                              Qt::LeftButton);
             QCOMPARE(state.details().environment, chosen);
             for (const auto &[environment, colour] : chips) {
                 auto *chip = wizard.findChild<QPushButton *>(QStringLiteral("environment-") + environments.toRaw(environment));

@@ -173,6 +173,9 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     for (EnvironmentID environment : allEnvironments) {
         auto *chip = new EnvironmentChip(environment);
         chip->setCursor(Qt::PointingHandCursor);
+        // Tab reaches the chip and edges it in the accent; a click gives no focus, which would
+        // keep that edge over the chosen colour.
+        chip->setFocusPolicy(Qt::TabFocus);
         chip->setObjectName(QStringLiteral("environment-") + obre::environments.toRaw(environment));
         auto *chipColumn = new QVBoxLayout(chip);
         chipColumn->setContentsMargins(20, 10, 20, 10);
@@ -217,6 +220,7 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     for (const DuplicateChoice &choice : duplicateChoices()) {
         auto *cardButton = new QPushButton;
         cardButton->setCursor(Qt::PointingHandCursor);
+        cardButton->setFocusPolicy(Qt::TabFocus); // as the chips
         const QString title = duplicateHandlings.toRaw(choice.mode);
         cardButton->setObjectName(QStringLiteral("duplicate-") + title);
         cardButton->setProperty("mode", int(choice.mode));
