@@ -1,4 +1,5 @@
 #include "HostTableImage.h"
+#include "PaintRecording.h"
 #include "InventoryFixture.h"
 #include "WizardTestParts.h"
 #include "TestRegistry.h"
@@ -910,6 +911,14 @@ private slots:
         auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
         QVERIFY(details);
         shot(wizard, QStringLiteral("screenshot-import-3-details-suggestion"));
+        // The card's items stand 12 points in from its outer edge; its 1-point edge lies over
+        // that padding.
+        {
+            QWidget *card = details->suggestionCard();
+            QWidget *ignore = details->findChild<QPushButton *>(QStringLiteral("ignoreSuggestion"));
+            QCOMPARE(card->layout()->contentsRect(), card->rect().adjusted(12, 12, -12, -12));
+            QCOMPARE(ignore->geometry().right(), card->width() - 12 - 1);
+        }
         QTest::keyClicks(details->subgroupField(), QStringLiteral("db"));
         details->findChild<QPushButton *>(QStringLiteral("ignoreSuggestion"))->click();
         QVERIFY(state.subgroupAccepted());
@@ -940,6 +949,46 @@ private slots:
             cards[int(mode)]->click();
             QCOMPARE(state.duplicateMode(), mode);
             QCOMPARE(checked(), QStringList{titles[int(mode)]});
+        }
+    }
+
+    // The chosen environment's chip is filled with its colour at 10 % and edged in it 1.5 points
+    // wide; the others lie on the input background with a 1-point edge in the border colour. A
+    // click takes no focus, whose accent edge would hide the chosen colour.
+    void detailsEnvironmentChipEdges()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        SSHImageImportState &state = wizard.state();
+        state.setStep(ImageImportStep::details);
+        wizard.resize(1000, 650);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        const QList<std::pair<EnvironmentID, QString>> chips{{EnvironmentID::dev, QStringLiteral("#48BB78")},
+                                                             {EnvironmentID::staging, QStringLiteral("#4A90D9")},
+                                                             {EnvironmentID::prod, QStringLiteral("#E74C3C")}};
+        for (const auto &[chosen, chosenColour] : chips) {
+            QTest::mouseClick(wizard.findChild<QPushButton *>(QStringLiteral("environment-") + environments.toRaw(chosen)),
+                              Qt::LeftButton);
+            QCOMPARE(state.details().environment, chosen);
+            for (const auto &[environment, colour] : chips) {
+                auto *chip = wizard.findChild<QPushButton *>(QStringLiteral("environment-") + environments.toRaw(environment));
+                const bool selected = environment == chosen;
+                PaintRecording painted(chip->size());
+                chip->render(&painted);
+                QColor fill(selected ? colour : QStringLiteral("#191A1B"));
+                if (selected)
+                    fill.setAlphaF(0.1f);
+                QVERIFY2(!painted.fills(fill).isEmpty(), qPrintable(colour));
+                const QColor edge(selected ? colour : QStringLiteral("#34373F"));
+                const QList<PaintedItem> strokes = painted.of(PaintedItem::Kind::stroke);
+                QVERIFY2(std::ranges::any_of(strokes,
+                                             [&](const PaintedItem &s) {
+                                                 return s.color.rgba() == edge.rgba()
+                                                     && qFuzzyCompare(s.penWidth, selected ? 1.5 : 1.0);
+                                             }),
+                         qPrintable(colour));
+            }
         }
     }
 

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +20,47 @@ using sheetParts::alpha;
 
 namespace {
 
+// An environment chip, painted by hand: a style sheet rounds the chosen chip's 1.5-point edge
+// to 2 pixels.
+class EnvironmentChip : public QPushButton {
+public:
+    explicit EnvironmentChip(EnvironmentID environment)
+        : m_environment(environment)
+    {
+    }
+
+    EnvironmentID environment() const { return m_environment; }
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour(environmentColour(m_environment));
+        constexpr qreal radius = 8;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(shape, m_selected ? tint(environmentColour(m_environment), 0.1) : tint(background));
+        // The edge lies inside the shape; the keyboard's chip shows the accent.
+        const qreal width = m_selected ? 1.5 : 1;
+        const QColor edge = hasFocus() ? tint(accent) : m_selected ? colour : tint(line);
+        const QRectF inner = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        painter.setPen(QPen(edge, width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(inner, radius - width / 2, radius - width / 2);
+    }
+
+private:
+    EnvironmentID m_environment;
+    bool m_selected = false;
+};
 
 struct DuplicateChoice {
     DuplicateHandling mode;
@@ -128,9 +171,11 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     auto *chips = new QHBoxLayout;
     chips->setSpacing(10);
     for (EnvironmentID environment : allEnvironments) {
-        auto *chip = new QPushButton;
+        auto *chip = new EnvironmentChip(environment);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setProperty("environment", int(environment));
+        // Tab reaches the chip and edges it in the accent; a click gives no focus, which would
+        // keep that edge over the chosen colour.
+        chip->setFocusPolicy(Qt::TabFocus);
         chip->setObjectName(QStringLiteral("environment-") + obre::environments.toRaw(environment));
         auto *chipColumn = new QVBoxLayout(chip);
         chipColumn->setContentsMargins(20, 10, 20, 10);
@@ -175,6 +220,7 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     for (const DuplicateChoice &choice : duplicateChoices()) {
         auto *cardButton = new QPushButton;
         cardButton->setCursor(Qt::PointingHandCursor);
+        cardButton->setFocusPolicy(Qt::TabFocus); // as the chips
         const QString title = duplicateHandlings.toRaw(choice.mode);
         cardButton->setObjectName(QStringLiteral("duplicate-") + title);
         cardButton->setProperty("mode", int(choice.mode));
@@ -245,14 +291,9 @@ void DetailsStepView::refresh()
     m_use->setText(QStringLiteral("Use ") + quoted);
     m_badge->setVisible(suggestion && !suggestion->isEmpty() && details.subgroup.toLower() == suggestion->toLower());
 
-    for (QPushButton *chip : std::as_const(m_environments)) {
-        const auto environment = EnvironmentID(chip->property("environment").toInt());
-        const bool selected = environment == details.environment;
-        const QString colour = QString::fromLatin1(environmentColour(environment));
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2 solid %3; border-radius: 8px; }"
-                                           "QPushButton:focus { border-color: %4; }")
-                                .arg(selected ? alpha(colour, 0.1) : hex(background), selected ? QStringLiteral("1.5px") : QStringLiteral("1px"),
-                                     selected ? colour : hex(line), hex(accent)));
+    for (QPushButton *button : std::as_const(m_environments)) {
+        auto *chip = static_cast<EnvironmentChip *>(button);
+        chip->setSelected(chip->environment() == details.environment);
     }
     for (QPushButton *card : std::as_const(m_duplicateCards)) {
         const bool selected = DuplicateHandling(card->property("mode").toInt()) == m_state.duplicateMode();

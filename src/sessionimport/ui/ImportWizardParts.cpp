@@ -48,7 +48,10 @@ QFrame *box(QBoxLayout *content, const QString &fill, double fillOpacity, int ra
                                   border.isEmpty() ? QStringLiteral("none")
                                                    : QStringLiteral("1px solid ") + alpha(border, borderOpacity))
                              .arg(radius));
-    content->setContentsMargins(padding, padding, padding, padding);
+    // The frame's border already insets its contents: the padding is measured from the outer
+    // edge, the border lying over it.
+    const int inset = std::max(0, padding - (border.isEmpty() ? 0 : 1));
+    content->setContentsMargins(inset, inset, inset, inset);
     frame->setLayout(content);
     return frame;
 }
