@@ -32,6 +32,8 @@
 #include "platform/ui/HairlineOutline.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -1062,6 +1064,35 @@ private slots:
         QCOMPARE(texts("VERIFY").size(), 1);
         QCOMPARE(texts("POD-PATH").filter(QStringLiteral("FIRST_RENDER tableView.else GR closure")).size(), 1);
         QCOMPARE(headerTrace(), 1);
+        f.perf.setEnabled(false);
+    }
+
+    // Once a pass has set the layouts it writes its report, even when the workspace goes away
+    // in the wait before it.
+    void aStartedPassReportsAfterTheWorkspaceIsGone()
+    {
+        WorkspaceFixture f;
+        f.perf.setEnabled(true);
+        f.columns.allTables(K8sKindRegistry::shared()); // made on first use
+        QVERIFY(f.columns.find(QStringLiteral("pods")));
+        QPointer<QWidget> workspace = new QWidget;
+        workspace->resize(640, 400);
+        new K8sWorkspaceWidthWatcher(workspace, f.perf, &f.columns);
+        bool goneBeforeReport = false;
+        int reports = 0;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag == u"LAYOUT" && workspace)
+                workspace->deleteLater();
+            if (line.tag == u"GEOMETRY") {
+                goneBeforeReport = !workspace;
+                ++reports;
+            }
+        });
+        const auto restore = qScopeGuard([&] { installDiagnosticSink(previous); });
+        workspace->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(reports, 1, 5000);
+        QVERIFY(goneBeforeReport);
         f.perf.setEnabled(false);
     }
 

@@ -131,15 +131,19 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("firstLit");
         QTest::addColumn<bool>("destinationShown");
-        QTest::newRow("local") << int(TunnelForwardingType::local) << true << true;
-        QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << true;
-        QTest::newRow("dynamic") << int(TunnelForwardingType::dynamic) << true << false;
+        QTest::addColumn<bool>("laptopBright");
+        QTest::addColumn<bool>("destinationBright");
+        QTest::newRow("local") << int(TunnelForwardingType::local) << true << true << true << false;
+        QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << true << false << true;
+        QTest::newRow("dynamic") << int(TunnelForwardingType::dynamic) << true << false << true << false;
     }
     void diagramLightsTheLinkOfTheType()
     {
         QFETCH(int, type);
         QFETCH(bool, firstLit);
         QFETCH(bool, destinationShown);
+        QFETCH(bool, laptopBright);
+        QFETCH(bool, destinationBright);
         const QColor accent(0x3B, 0x82, 0xF6);
         const QColor grey(0x8E, 0x8E, 0x93);
         TunnelDiagramView diagram(accent);
@@ -157,6 +161,18 @@ private slots:
             for (int x = 207; x < 233; ++x)
                 drawn = drawn || image.pixelColor(x, y).alpha() > 0;
         QCOMPARE(drawn, destinationShown);
+        // A bright end is drawn in opaque white; a dimmed one in half-transparent grey.
+        const auto white = [&image](QRect area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (const QColor c = image.pixelColor(x, y); c.alpha() > 240 && c.red() > 240 && c.blue() > 240)
+                        return true;
+            return false;
+        };
+        QCOMPARE(white(QRect(68, 13, 24, 24)), laptopBright);
+        QCOMPARE(white(QRect(207, 12, 26, 26)), destinationBright);
+        // The server below is bright whatever the type.
+        QVERIFY(white(QRect(137, 77, 26, 26)));
         // The flame keeps its red box whatever the type.
         const QColor flameBox = image.pixelColor(145, 8);
         QVERIFY(flameBox.red() > 240 && flameBox.green() < 16 && flameBox.blue() < 16);

@@ -29,6 +29,8 @@ QString peerText(const NetworkPolicyPeer &peer)
             block += QStringLiteral(" except ") + peer.ipBlock->except->join(u',');
         parts << block;
     }
+    // An empty selector admits every pod (or namespace) and a selector of expressions alone
+    // admits some: read as "<empty peer>" either would hide what a security rule lets in.
     if (peer.podSelector) {
         const QString terms = selectorTermsText(*peer.podSelector);
         parts << (terms.isEmpty() ? QStringLiteral("all pods") : QStringLiteral("pods=") + terms);

@@ -203,14 +203,16 @@ void K8sWorkspaceWidthWatcher::runPass()
     if (m_monitor->isEnabled() && m_columns)
         if (const K8sColumnLayout *pods = m_columns->find(QStringLiteral("pods")))
             m_monitor->logColumnLayout(QStringLiteral("pods"), *pods, m_workspace->window()->width(), width, width);
-    // The report follows once the tables have taken their new widths.
-    QTimer::singleShot(reportDelayMs, this, [this, startMs] {
-        if (m_monitor)
-            m_monitor->reportWorkspaceGeometry();
+    // The report follows once the tables have taken their new widths; a pass that has set
+    // them ends with its report even when the workspace goes away meanwhile.
+    QTimer::singleShot(reportDelayMs, m_monitor.data(), [self = QPointer(this), monitor = m_monitor.data(), startMs] {
+        monitor->reportWorkspaceGeometry();
         if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive())
             trace.counters().workspace.add(SidebarPerfTrace::nowMs() - startMs);
-        ++m_passes;
-        emit passFinished();
+        if (self) {
+            ++self->m_passes;
+            emit self->passFinished();
+        }
     });
 }
 
