@@ -211,6 +211,32 @@ private slots:
         saveShot(row, u"crd-row-long-name"_s);
     }
 
+    // An instance older than a year shows its creation date, wider than the age column: the
+    // cell takes more lines rather than cutting the date off at its edge.
+    void oldInstanceDateWrapsInTheAgeCell()
+    {
+        kube::CustomResourceDefinition crd;
+        DynamicResource resource;
+        resource.metadata = kube::ObjectMeta{};
+        resource.metadata->name = u"blue"_s;
+        resource.metadata->creationTimestamp =
+            QDateTime::currentDateTimeUtc().addDays(-400).toString(Qt::ISODate);
+        DynamicResourceRow row(resource, crd, {});
+        row.resize(500, row.height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QLabel *age = nullptr;
+        for (QLabel *label : row.findChildren<QLabel *>())
+            if (label->text() == row.ageText())
+                age = label;
+        QVERIFY(age);
+        QVERIFY2(QFontMetrics(age->font()).horizontalAdvance(age->text()) > DynamicResourceRow::ageWidth,
+                 qPrintable(age->text()));
+        QCOMPARE(age->width(), DynamicResourceRow::ageWidth);
+        QVERIFY(age->heightForWidth(DynamicResourceRow::ageWidth) > QFontMetrics(age->font()).height());
+        saveShot(row, u"crd-row-old-instance"_s);
+    }
+
     // The row is as high as the tables' rows, and the pointer anywhere on it, its side margins
     // included, lights the whole row until it leaves.
     void rowLightsUnderThePointer()
