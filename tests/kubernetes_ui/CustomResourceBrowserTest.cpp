@@ -233,7 +233,12 @@ private slots:
         QVERIFY2(QFontMetrics(age->font()).horizontalAdvance(age->text()) > DynamicResourceRow::ageWidth,
                  qPrintable(age->text()));
         QCOMPARE(age->width(), DynamicResourceRow::ageWidth);
-        QVERIFY(age->heightForWidth(DynamicResourceRow::ageWidth) > QFontMetrics(age->font()).height());
+        // All of the date is drawn: two lines or more.
+        const QRect drawn = QFontMetrics(age->font()).boundingRect(QRect(0, 0, age->width(), 1000),
+                                                                   Qt::TextWordWrap, age->text());
+        QVERIFY(drawn.height() >= 2 * QFontMetrics(age->font()).height());
+        QVERIFY2(age->heightForWidth(age->width()) >= drawn.height(),
+                 qPrintable(QString::number(age->heightForWidth(age->width()))));
         saveShot(row, u"crd-row-old-instance"_s);
     }
 
