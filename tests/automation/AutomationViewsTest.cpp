@@ -706,6 +706,8 @@ private slots:
             QPushButton *pill = card->findChild<QPushButton *>();
             QVERIFY(pill);
             QCOMPARE(pill->text(), "Run Inspect \u25b8");
+            // The card is the one button: Tab does not stop on the pill inside it.
+            QCOMPARE(pill->focusPolicy(), Qt::NoFocus);
             auto *pinned = landing.findChild<QPushButton *>("pinnedCard");
             QVERIFY(pinned);
             QVERIFY2(labelTexts(*pinned).contains("1/3 \u2713 over 3 \u00b7 last 2h ago"),

@@ -371,7 +371,10 @@ void AutomationLandingView::build(QVBoxLayout *column)
         rows->addLayout(stats);
         auto *pillRow = hbox(0);
         pillRow->addStretch(1);
-        pillRow->addWidget(pill(u"Run "_s + verbTitle(op->verb) + u" \u25b8"_s, 13, {16, 9, 16, 9}));
+        QPushButton *runPill = pill(u"Run "_s + verbTitle(op->verb) + u" \u25b8"_s, 13, {16, 9, 16, 9});
+        // Part of the card, not a button of its own: no stop of its own for the keyboard either.
+        runPill->setFocusPolicy(Qt::NoFocus);
+        pillRow->addWidget(runPill);
         rows->addLayout(pillRow);
         QPushButton *button = plainButton(card(rows, background, 0.55, 10, hairline, 0.5, 0.6));
         button->setObjectName(u"recommendationCard"_s);
