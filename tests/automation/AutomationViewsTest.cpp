@@ -737,6 +737,8 @@ private slots:
             QPushButton *pill = card->findChild<QPushButton *>();
             QVERIFY(pill);
             QCOMPARE(pill->text(), "Run Inspect \u25b8");
+            // The card is the one button: Tab does not stop on the pill inside it.
+            QCOMPARE(pill->focusPolicy(), Qt::NoFocus);
             auto *pinned = landing.findChild<QPushButton *>("pinnedCard");
             QVERIFY(pinned);
             QVERIFY2(labelTexts(*pinned).contains("1/3 \u2713 over 3 \u00b7 last 2h ago"),
@@ -745,6 +747,50 @@ private slots:
                 QCoreApplication::processEvents();
                 saveShot(landing, "automation-landing-recommendation");
             }
+        }
+    }
+
+    // The landing's cards and pill are edged with lines thinner than a pixel: drawn one pixel
+    // wide, each is as faint as its width (0.6 on the recommendation card, 0.5 on a pinned card,
+    // 0.8 on the pill) makes it.
+    void landingEdgesAreAsThinAsTheirWidths()
+    {
+        using R = OperationRun::Result;
+        AutomationFixture f;
+        const Operation op = f.inspection();
+        seedRuns(f, {pastRun(op, R::partial, 120, 12, 1, 2)});
+        AutomationLandingView landing(*f.store);
+        landing.resize(1000, 650);
+        landing.show();
+        QPushButton *recommendation = nullptr;
+        QTRY_VERIFY((recommendation = landing.findChild<QPushButton *>("recommendationCard")) != nullptr);
+        QCoreApplication::processEvents();
+        const QImage page = landing.grab().toImage();
+        const auto over = [](const QColor &top, double alpha, const QColor &under) {
+            const auto mix = [alpha](int a, int b) { return int(std::lround(a * alpha + b * (1 - alpha))); };
+            return QColor(mix(top.red(), under.red()), mix(top.green(), under.green()), mix(top.blue(), under.blue()));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+        };
+        // The left edge of a widget, half way down.
+        const auto edge = [&](QWidget *w) {
+            return page.pixelColor(w->mapTo(&landing, QPoint(0, w->height() / 2)));
+        };
+        const QColor background(0x19, 0x1A, 0x1B), hairline(0x34, 0x37, 0x3F), amber(0xF5, 0x9E, 0x0B);
+        const struct {
+            QWidget *widget;
+            QColor expected;
+        } cases[]{
+            {recommendation, over(hairline, 0.5 * 0.6, background)},
+            {landing.findChild<QPushButton *>("pinnedCard"), over(hairline, 0.4 * 0.5, background)},
+            // The pill's fill reaches the middle of its edge's pixel.
+            {recommendation->findChild<QPushButton *>(), over(amber, 0.6 * 0.8, over(amber, 0.22 * 0.5, background))},
+        };
+        for (const auto &c : cases) {
+            QVERIFY(c.widget);
+            QVERIFY2(near(edge(c.widget), c.expected),
+                     qPrintable(edge(c.widget).name() + QStringLiteral(" != ") + c.expected.name()));
         }
     }
 

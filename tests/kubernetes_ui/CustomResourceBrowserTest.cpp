@@ -211,6 +211,37 @@ private slots:
         saveShot(row, u"crd-row-long-name"_s);
     }
 
+    // An instance older than a year shows its creation date, wider than the age column: the
+    // cell takes more lines rather than cutting the date off at its edge.
+    void oldInstanceDateWrapsInTheAgeCell()
+    {
+        kube::CustomResourceDefinition crd;
+        DynamicResource resource;
+        resource.metadata = kube::ObjectMeta{};
+        resource.metadata->name = u"blue"_s;
+        resource.metadata->creationTimestamp =
+            QDateTime::currentDateTimeUtc().addDays(-400).toString(Qt::ISODate);
+        DynamicResourceRow row(resource, crd, {});
+        row.resize(500, row.height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QLabel *age = nullptr;
+        for (QLabel *label : row.findChildren<QLabel *>())
+            if (label->text() == row.ageText())
+                age = label;
+        QVERIFY(age);
+        QVERIFY2(QFontMetrics(age->font()).horizontalAdvance(age->text()) > DynamicResourceRow::ageWidth,
+                 qPrintable(age->text()));
+        QCOMPARE(age->width(), DynamicResourceRow::ageWidth);
+        // All of the date is drawn: two lines or more.
+        const QRect drawn = QFontMetrics(age->font()).boundingRect(QRect(0, 0, age->width(), 1000),
+                                                                   Qt::TextWordWrap, age->text());
+        QVERIFY(drawn.height() >= 2 * QFontMetrics(age->font()).height());
+        QVERIFY2(age->heightForWidth(age->width()) >= drawn.height(),
+                 qPrintable(QString::number(age->heightForWidth(age->width()))));
+        saveShot(row, u"crd-row-old-instance"_s);
+    }
+
     // The row is as high as the tables' rows, and the pointer anywhere on it, its side margins
     // included, lights the whole row until it leaves.
     void rowLightsUnderThePointer()

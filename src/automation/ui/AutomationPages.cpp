@@ -41,10 +41,10 @@ QPushButton *pill(const QString &label, int pointSize, QMargins inset = {14, 8, 
     auto *button = new QPushButton(label);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(u"QPushButton { color: %1; font-size: %2px; font-weight: %9; background: %3; "
-                          u"border: 1px solid %4; border-radius: 6px; padding: %5px %6px %7px %8px; }"_s
+                          u"border: %4; border-radius: 6px; padding: %5px %6px %7px %8px; }"_s
                               .arg(rgba(primary))
                               .arg(pointSize)
-                              .arg(rgba(amber, 0.22), rgba(amber, 0.6))
+                              .arg(rgba(amber, 0.22), edgeStyle(amber, 0.6, 0.8))
                               .arg(inset.top())
                               .arg(inset.right())
                               .arg(inset.bottom())
@@ -371,9 +371,12 @@ void AutomationLandingView::build(QVBoxLayout *column)
         rows->addLayout(stats);
         auto *pillRow = hbox(0);
         pillRow->addStretch(1);
-        pillRow->addWidget(pill(u"Run "_s + verbTitle(op->verb) + u" \u25b8"_s, 13, {16, 9, 16, 9}));
+        QPushButton *runPill = pill(u"Run "_s + verbTitle(op->verb) + u" \u25b8"_s, 13, {16, 9, 16, 9});
+        // Part of the card, not a button of its own: no stop of its own for the keyboard either.
+        runPill->setFocusPolicy(Qt::NoFocus);
+        pillRow->addWidget(runPill);
         rows->addLayout(pillRow);
-        QPushButton *button = plainButton(card(rows, background, 0.55, 10, hairline, 0.5, 1));
+        QPushButton *button = plainButton(card(rows, background, 0.55, 10, hairline, 0.5, 0.6));
         button->setObjectName(u"recommendationCard"_s);
         connect(button, &QPushButton::clicked, this, [this, operation = *op] {
             store().select(operation.id);
@@ -411,7 +414,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
             buttonRow->addWidget(sweep);
             rows->addLayout(buttonRow);
         }
-        recommended->addWidget(card(rows, background, 0.55, 10, hairline, 0.5, 1));
+        recommended->addWidget(card(rows, background, 0.55, 10, hairline, 0.5, 0.6));
     }
     column->addLayout(recommended);
 
@@ -475,7 +478,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
             openRow->addWidget(text(u"Open \u25b8"_s, secondary, 11, 500));
             rows->addStretch(1);
             rows->addLayout(openRow);
-            QPushButton *button = plainButton(card(rows, background, 0.4, 8, hairline, 0.4, 1));
+            QPushButton *button = plainButton(card(rows, background, 0.4, 8, hairline, 0.4, 0.5));
             button->setObjectName(u"pinnedCard"_s);
             button->setFixedWidth(240);
             connect(button, &QPushButton::clicked, this, [this, id = op.id] { store().select(id); });

@@ -145,6 +145,12 @@ QLabel *sectionLabel(const QString &title, int pointSize, double letterSpacing)
     return label;
 }
 
+QString edgeStyle(const QColor &edge, double opacity, double width)
+{
+    // A line thinner than a pixel is drawn one pixel wide, as faint as the thinner line would be.
+    return u"%1px solid %2"_s.arg(std::max(1.0, width)).arg(rgba(edge, opacity * std::min(1.0, width)));
+}
+
 QWidget *card(QBoxLayout *layout, const QColor &fill, double fillOpacity, int radius, const QColor &edge,
               double edgeOpacity, double edgeWidth)
 {
@@ -153,7 +159,7 @@ QWidget *card(QBoxLayout *layout, const QColor &fill, double fillOpacity, int ra
     widget->setAttribute(Qt::WA_StyledBackground);
     QString style = u"#card { background: %1; border-radius: %2px;"_s.arg(rgba(fill, fillOpacity)).arg(radius);
     if (edge.isValid() && edgeWidth > 0)
-        style += u" border: %1px solid %2;"_s.arg(std::max(1.0, edgeWidth)).arg(rgba(edge, edgeOpacity));
+        style += u" border: %1;"_s.arg(edgeStyle(edge, edgeOpacity, edgeWidth));
     widget->setStyleSheet(style + u" }"_s);
     widget->setLayout(layout);
     // Styled containers in a scrolling column are otherwise pressed below their content.

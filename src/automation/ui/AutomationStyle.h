@@ -44,6 +44,8 @@ QLabel *symbol(const QString &name, const QColor &colour, int size, int box = 0)
 QLabel *dot(const QColor &colour, int size);
 // A section header in capitals ("VERDICT"), letter-spaced.
 QLabel *sectionLabel(const QString &title, int pointSize = 10, double letterSpacing = 0.7);
+// A style sheet border of `width` points (a line under one point drawn one pixel wide, fainter).
+QString edgeStyle(const QColor &edge, double opacity, double width);
 // A widget filled with `fill`, rounded and edged; its layout is `layout`.
 QWidget *card(QBoxLayout *layout, const QColor &fill, double fillOpacity, int radius, const QColor &edge = {},
               double edgeOpacity = 0, double edgeWidth = 0);

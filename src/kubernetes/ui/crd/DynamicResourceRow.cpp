@@ -65,6 +65,8 @@ DynamicResourceRow::DynamicResourceRow(const DynamicResource &resource, const ku
         row->addWidget(m_namespace);
     }
     m_age = cell(kube::ageText(resource.metadata), 10, 400, u"#6E6E6E"_s, this);
+    // A creation date over a year old is wider than the column: it takes more lines.
+    m_age->setWordWrap(true);
     m_age->setFixedWidth(ageWidth);
     row->addWidget(m_age);
 }
