@@ -346,6 +346,23 @@ private slots:
         QCOMPARE(app.health(), status);
     }
 
+    // A workload without a desired count (a daemon set without status, a stateful set without
+    // spec, a count of 0) is never short: with a pending pod the application stays healthy.
+    void workloadsWithoutADesiredCountAreNeverShort()
+    {
+        KubernetesApplication app;
+        app.editParts().daemonSets = {read<DaemonSet>(R"({"metadata":{"name":"d"}})")};
+        app.editParts().statefulSets = {read<StatefulSet>(R"({"status":{"readyReplicas":0}})"),
+                                        read<StatefulSet>(R"({"spec":{"replicas":0}})")};
+        app.pods = {std::make_shared<const Pod>(read<Pod>(R"({"status":{"phase":"Pending"}})"))};
+        QCOMPARE(app.health(), ApplicationStatus::healthy);
+
+        // The same daemon set wanting two pods with one ready is short.
+        app.editParts().daemonSets = {
+            read<DaemonSet>(R"({"status":{"desiredNumberScheduled":2,"numberReady":1}})")};
+        QCOMPARE(app.health(), ApplicationStatus::progressing);
+    }
+
     void textsOfAnApplication()
     {
         KubernetesApplication app;

@@ -755,6 +755,59 @@ private slots:
         QCOMPARE(shown.join(QStringLiteral(", ")), columns);
     }
 
+    // What an empty list of each kind says under its column bar.
+    void everyKindNamesItsEmptyList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("applications") << int(K8sResource::applications) << QStringLiteral("No applications found");
+        QTest::newRow("pods") << int(K8sResource::pods) << QStringLiteral("No pods found");
+        QTest::newRow("deployments") << int(K8sResource::deployments) << QStringLiteral("No deployments found");
+        QTest::newRow("daemonSets") << int(K8sResource::daemonSets) << QStringLiteral("No DaemonSets found");
+        QTest::newRow("statefulSets") << int(K8sResource::statefulSets) << QStringLiteral("No StatefulSets found");
+        QTest::newRow("replicaSets") << int(K8sResource::replicaSets) << QStringLiteral("No ReplicaSets found");
+        QTest::newRow("replicationControllers") << int(K8sResource::replicationControllers) << QStringLiteral("No ReplicationControllers found");
+        QTest::newRow("jobs") << int(K8sResource::jobs) << QStringLiteral("No Jobs found");
+        QTest::newRow("cronJobs") << int(K8sResource::cronJobs) << QStringLiteral("No CronJobs found");
+        QTest::newRow("configMaps") << int(K8sResource::configMaps) << QStringLiteral("No ConfigMaps found");
+        QTest::newRow("secrets") << int(K8sResource::secrets) << QStringLiteral("No Secrets found");
+        QTest::newRow("resourceQuotas") << int(K8sResource::resourceQuotas) << QStringLiteral("No ResourceQuotas found");
+        QTest::newRow("limitRanges") << int(K8sResource::limitRanges) << QStringLiteral("No LimitRanges found");
+        QTest::newRow("hpas") << int(K8sResource::hpas) << QStringLiteral("No HorizontalPodAutoscalers found");
+        QTest::newRow("pdbs") << int(K8sResource::pdbs) << QStringLiteral("No PodDisruptionBudgets found");
+        QTest::newRow("priorityClasses") << int(K8sResource::priorityClasses) << QStringLiteral("No PriorityClasses found");
+        QTest::newRow("runtimeClasses") << int(K8sResource::runtimeClasses) << QStringLiteral("No RuntimeClasses found");
+        QTest::newRow("leases") << int(K8sResource::leases) << QStringLiteral("No Leases found");
+        QTest::newRow("mutatingWebhooks") << int(K8sResource::mutatingWebhooks) << QStringLiteral("No MutatingWebhookConfigurations found");
+        QTest::newRow("validatingWebhooks") << int(K8sResource::validatingWebhooks) << QStringLiteral("No ValidatingWebhookConfigurations found");
+        QTest::newRow("services") << int(K8sResource::services) << QStringLiteral("No services found");
+        QTest::newRow("endpointSlices") << int(K8sResource::endpointSlices) << QStringLiteral("No EndpointSlices found");
+        QTest::newRow("endpoints") << int(K8sResource::endpoints) << QStringLiteral("No Endpoints found");
+        QTest::newRow("ingresses") << int(K8sResource::ingresses) << QStringLiteral("No ingresses found");
+        QTest::newRow("ingressClasses") << int(K8sResource::ingressClasses) << QStringLiteral("No IngressClasses found");
+        QTest::newRow("networkPolicies") << int(K8sResource::networkPolicies) << QStringLiteral("No NetworkPolicies found");
+        QTest::newRow("pvcs") << int(K8sResource::pvcs) << QStringLiteral("No PVCs found");
+        QTest::newRow("pvs") << int(K8sResource::pvs) << QStringLiteral("No PersistentVolumes found");
+        QTest::newRow("storageClasses") << int(K8sResource::storageClasses) << QStringLiteral("No StorageClasses found");
+        QTest::newRow("nodes") << int(K8sResource::nodes) << QStringLiteral("No nodes found");
+        QTest::newRow("namespaces") << int(K8sResource::namespaces) << QStringLiteral("No namespaces found");
+        QTest::newRow("events") << int(K8sResource::events) << QStringLiteral("No events");
+        QTest::newRow("serviceAccounts") << int(K8sResource::serviceAccounts) << QStringLiteral("No ServiceAccounts found");
+        QTest::newRow("clusterRoles") << int(K8sResource::clusterRoles) << QStringLiteral("No ClusterRoles found");
+        QTest::newRow("roles") << int(K8sResource::roles) << QStringLiteral("No Roles found");
+        QTest::newRow("clusterRoleBindings") << int(K8sResource::clusterRoleBindings) << QStringLiteral("No ClusterRoleBindings found");
+        QTest::newRow("roleBindings") << int(K8sResource::roleBindings) << QStringLiteral("No RoleBindings found");
+        QTest::newRow("helmReleases") << int(K8sResource::helmReleases) << QStringLiteral("No Helm releases found");
+    }
+    void everyKindNamesItsEmptyList()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        const K8sKindTable *table = K8sKindRegistry::shared().table(K8sResource(kind));
+        QVERIFY(table);
+        QCOMPARE(table->emptyText, text);
+    }
+
     void rowsFillTheirColumns_data()
     {
         QTest::addColumn<int>("kind");

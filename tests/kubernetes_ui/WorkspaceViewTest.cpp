@@ -158,6 +158,32 @@ private slots:
         QCOMPARE(samples.last().second, QRectF(QPointF(0, 30), QSizeF(list.viewport()->size())));
     }
 
+    // Rows that bring the scroll bar narrow the viewport, not the area: that is sampled too,
+    // once, and the visible part is the narrower one.
+    void scrollInspectorSamplesWhenTheScrollBarComes()
+    {
+        QListWidget list;
+        list.addItem(QStringLiteral("0"));
+        list.resize(200, 120);
+        QList<QRectF> visibles;
+        new K8sScrollViewInspector(&list, [&visibles](const QPointF &, const QRectF &visible, const QRectF &) {
+            visibles.append(visible);
+        });
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTRY_VERIFY(!visibles.isEmpty());
+        QTest::qWait(20);
+        const qsizetype shown = visibles.size();
+        const int wide = list.viewport()->width();
+        for (int i = 1; i < 200; ++i)
+            list.addItem(QString::number(i));
+        QTRY_VERIFY(list.viewport()->width() < wide);
+        QTRY_COMPARE(visibles.size(), shown + 1);
+        QTest::qWait(20);
+        QCOMPARE(visibles.size(), shown + 1);
+        QCOMPARE(visibles.last().width(), double(list.viewport()->width()));
+    }
+
     void podsTableFiltersAndSorts()
     {
         WorkspaceFixture f;

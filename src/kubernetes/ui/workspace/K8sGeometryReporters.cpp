@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace obre {
 
@@ -122,6 +123,8 @@ K8sScrollViewInspector::K8sScrollViewInspector(QAbstractScrollArea *area, Sample
     , m_onSample(std::move(onSample))
 {
     area->installEventFilter(this);
+    // The viewport is resized without the area when a scroll bar comes or goes.
+    area->viewport()->installEventFilter(this);
 }
 
 void K8sScrollViewInspector::sample()
@@ -135,8 +138,12 @@ void K8sScrollViewInspector::sample()
 
 bool K8sScrollViewInspector::eventFilter(QObject *, QEvent *event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, &K8sScrollViewInspector::sample);
+    // One sample after the event for what changed together (the area and its viewport).
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && !std::exchange(m_samplePending, true))
+        QTimer::singleShot(0, this, [this] {
+            m_samplePending = false;
+            sample();
+        });
     return false;
 }
 

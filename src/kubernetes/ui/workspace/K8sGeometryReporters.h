@@ -63,7 +63,8 @@ K8sFrameReporter *k8sProbeReporter(QWidget *measured, const QString &label, K8sP
 
 // Samples a scroll area: its content offset, the visible part of its content and the bounds
 // of its viewport over the content. Samples are taken, after the event, when the area is
-// shown and when it is resized; scrolling alone takes none.
+// shown and when it or its viewport is resized (a scroll bar coming or going); scrolling
+// alone takes none.
 class K8sScrollViewInspector : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +79,7 @@ protected:
 private:
     QPointer<QAbstractScrollArea> m_area;
     Sample m_onSample;
+    bool m_samplePending = false;
 };
 
 // Watches the workspace's width: once it has stayed within one 4-point bucket for 200 ms, the
