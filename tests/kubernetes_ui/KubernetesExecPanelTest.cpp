@@ -13,9 +13,11 @@
 #include "kubernetes/workspace/PodExecViewModel.h"
 #include "console/AppLogger.h"
 #include "platform/LocalAuthenticator.h"
+#include "platform/ui/DesignFont.h"
 #include "security/SecurityPolicy.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -261,6 +263,24 @@ private slots:
         x.execTabOf(u"web-7d4b9c6f5-2xkqp"_s);
         QCOMPARE(shown(panel), u"Not connected"_s);
         QVERIFY(!panel.outputView()->styleSheet().contains(u"#f87171"_s));
+    }
+
+    // The command field, the prompt and the input line are set at ten and a half points.
+    void textsAtTheirHalfPointSize()
+    {
+        ExecFixture x(EnvironmentID::dev);
+        KubernetesExecPanel &panel = x.execTabOf();
+        QList<QWidget *> texts;
+        for (QLineEdit *edit : panel.findChildren<QLineEdit *>())
+            texts << edit;
+        for (QLabel *label : panel.findChildren<QLabel *>())
+            if (label->text() == u"$"_s)
+                texts << label;
+        QCOMPARE(texts.size(), 3);
+        for (QWidget *text : texts) {
+            text->ensurePolished();
+            QVERIFY2(qAbs(designSize(text->font()) - 10.5) < 0.01, qPrintable(text->styleSheet()));
+        }
     }
 
     // Without a live connection Connect does nothing at all: no message, no operation, no audit.

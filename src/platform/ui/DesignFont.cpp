@@ -32,6 +32,13 @@ qreal designSize(const QFont &font)
     return font.pointSizeF() * designDotsPerInch() / 72.0;
 }
 
+QString designFontSizeValue(qreal pixels)
+{
+    if (pixels == std::floor(pixels))
+        return QString::number(int(pixels)) + QStringLiteral("px");
+    return QString::number(pixels * 72.0 / designDotsPerInch(), 'g', 6) + QStringLiteral("pt");
+}
+
 QFont designFont(qreal pixels, QFont::Weight weight)
 {
     QFont font;

@@ -48,7 +48,7 @@ QPushButton *secondaryCancel(const QString &objectName)
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
-                          "border-radius: 8px; padding: 9px 14px; font-size: 12.5px; font-weight: 500; }"_s);
+                          "border-radius: 8px; padding: 9px 14px; font-size: %1; font-weight: 500; }"_s.arg(designFontSizeValue(12.5)));
     return cancel;
 }
 
@@ -532,7 +532,7 @@ QWidget *RDPSessionSurface::reconnectingBody()
     now->setCursor(Qt::PointingHandCursor);
     now->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     now->setStyleSheet(u"QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
-                       "padding: 9px 0px; font-size: 12.5px; font-weight: 600; }"_s.arg(Color::fromHex(m_session.colorHex).name()));
+                       "padding: 9px 0px; font-size: %2; font-weight: 600; }"_s.arg(Color::fromHex(m_session.colorHex).name(), designFontSizeValue(12.5)));
     connect(now, &QPushButton::clicked, this, [this] {
         if (m_engine && m_engine->state().state == Case::reconnecting)
             m_engine->driver().reconnectNow();

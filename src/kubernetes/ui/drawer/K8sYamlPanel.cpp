@@ -1,4 +1,5 @@
 #include "kubernetes/ui/drawer/K8sYamlPanel.h"
+#include "platform/ui/DesignFont.h"
 
 #include "files/editor/ui/EditorHostView.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
@@ -134,8 +135,8 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
                                           "QPushButton:disabled { color: #6E6E6E; }"));
     updateApplyLabel();
     bar->addWidget(m_apply);
-    m_title->setStyleSheet(QStringLiteral("color: rgba(232,232,232,0.78); font-size: 10.5px; font-weight: 500;"
-                                          " margin-left: 6px;"));
+    m_title->setStyleSheet(QStringLiteral("color: rgba(232,232,232,0.78); font-size: %1; font-weight: 500;"
+                                          " margin-left: 6px;").arg(designFontSizeValue(10.5)));
     // A long kind and name give way in their middle, so both ends stay readable.
     m_title->setElideMode(Qt::ElideMiddle);
     bar->addWidget(m_title);

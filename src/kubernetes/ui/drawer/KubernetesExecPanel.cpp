@@ -1,4 +1,5 @@
 #include "kubernetes/ui/drawer/KubernetesExecPanel.h"
+#include "platform/ui/DesignFont.h"
 
 #include "kubernetes/workspace/PodExecViewModel.h"
 #include "platform/ui/HairlineOutline.h"
@@ -68,7 +69,7 @@ KubernetesExecPanel::KubernetesExecPanel(const QUuid &clusterId, PodExecViewMode
     m_command->setPlaceholderText(u"auto"_s);
     m_command->setFrame(false);
     m_command->setToolTip(u"Command to run; empty: the first shell the container has"_s);
-    m_command->setStyleSheet(u"QLineEdit { background: transparent; color: #E8E8E8; font-size: 10.5px; }"_s);
+    m_command->setStyleSheet(u"QLineEdit { background: transparent; color: #E8E8E8; font-size: %1; }"_s.arg(designFontSizeValue(10.5)));
     commandRow->addWidget(m_command, 1);
     row->addWidget(commandBox, 1);
     row->addStretch(1);
@@ -107,11 +108,11 @@ KubernetesExecPanel::KubernetesExecPanel(const QUuid &clusterId, PodExecViewMode
     inputLine->setContentsMargins(8, 4, 8, 4);
     inputLine->setSpacing(6);
     m_prompt = new QLabel(u"$"_s, inputRow);
-    m_prompt->setStyleSheet(u"color: #34C759; font-size: 10.5px; background: transparent;"_s);
+    m_prompt->setStyleSheet(u"color: #34C759; font-size: %1; background: transparent;"_s.arg(designFontSizeValue(10.5)));
     inputLine->addWidget(m_prompt);
     m_input = new QLineEdit(inputRow);
     m_input->setFrame(false);
-    m_input->setStyleSheet(u"QLineEdit { background: transparent; color: #E8E8E8; font-size: 10.5px; }"_s);
+    m_input->setStyleSheet(u"QLineEdit { background: transparent; color: #E8E8E8; font-size: %1; }"_s.arg(designFontSizeValue(10.5)));
     inputLine->addWidget(m_input, 1);
     column->addWidget(inputRow);
     setFocusProxy(m_input); // the tab shown: type into the shell

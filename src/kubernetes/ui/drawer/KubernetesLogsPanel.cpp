@@ -1,4 +1,5 @@
 #include "kubernetes/ui/drawer/KubernetesLogsPanel.h"
+#include "platform/ui/DesignFont.h"
 
 #include "core/LocalizedSearch.h"
 #include "kubernetes/models/Pod.h"
@@ -198,7 +199,7 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     m_list->setLineWrapMode(QTextEdit::WidgetWidth);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(QStringLiteral("QTextEdit { background: #0A0E14; color: #C8D3E0; border: none;"
-                                         " font-size: 10.5px; padding: 0 8px; }"));
+                                         " font-size: %1; padding: 0 8px; }").arg(designFontSizeValue(10.5)));
     m_panes->addWidget(m_list);
     column->addWidget(m_panes, 1);
 

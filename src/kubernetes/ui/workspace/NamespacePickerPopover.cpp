@@ -1,4 +1,5 @@
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
+#include "platform/ui/DesignFont.h"
 #include "kubernetes/models/NamespaceChoice.h"
 
 #include "platform/ui/Hairline.h"
@@ -136,9 +137,9 @@ NamespacePickerPopover::NamespacePickerPopover(const QStringList &choices, const
     setFixedWidth(240);
     setStyleSheet(QStringLiteral(
         "#NamespacePickerPopover { background: #1A1F2A; border: 1px solid #34373F; border-radius: 6px; }"
-        "QLineEdit { background: transparent; border: none; font-size: 11.5px; }"
+        "QLineEdit { background: transparent; border: none; font-size: %1; }"
         "QToolButton { background: transparent; border: none; }"
-        "QListWidget { background: transparent; border: none; outline: none; }"));
+        "QListWidget { background: transparent; border: none; outline: none; }").arg(designFontSizeValue(11.5)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
