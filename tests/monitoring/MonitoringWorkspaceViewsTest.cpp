@@ -635,6 +635,10 @@ private slots:
             QCOMPARE(buttons.size(), 1);
             QCOMPARE(buttons.first()->text(), c.text);
             QVERIFY2(!buttons.first()->testAttribute(Qt::WA_SetCursor), "the button is unchanged under the pointer");
+            if (c.opened == MonitoringSection::cpu) {
+                row.resize(1000, row.sizeHint().height());
+                saveShot(row, u"monitoring-issue-row-button"_s);
+            }
             buttons.first()->click();
             QVERIFY(opened == (QList<std::pair<MonitoringTarget, MonitoringSection>>{{MonitoringTarget::host(host), c.opened}}));
         }
