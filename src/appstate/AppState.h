@@ -101,7 +101,7 @@ public:
     void openProgram(const QString &title, TerminalProgram program);
     void navigateToTunnelHost(const QUuid &tunnelId) override;
     void reconnectSession(const Session &session) override;
-    void reloadSelectedTab();
+    void refreshSelectedTab();
     void navigate(const TopologyNodeDestination &destination) override;
     void openKubernetesTab(const KubernetesClusterRecord &record) override;
     void activateKubernetesCluster(const QUuid &clusterId, K8sResource resource) override;

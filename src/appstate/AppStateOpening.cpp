@@ -149,7 +149,7 @@ void AppState::reconnectSession(const Session &session)
     AppLogger::shared().activity(QStringLiteral("Reconnecting '%1'\u2026").arg(session.name), LogSource::sessions);
 }
 
-void AppState::reloadSelectedTab()
+void AppState::refreshSelectedTab()
 {
     const std::optional<WorkspaceTab> tab = m_tabs->selectedTab();
     if (!tab)

@@ -37,7 +37,7 @@ QString sessionSearchSubtitle(const Session &session)
     return session.username + u'@' + session.host + u' ' + label;
 }
 
-QList<ScoredSession> sidebarSearchMatches(const QList<Session> &sessions, const QString &normalizedQuery)
+QList<ScoredSession> sessionSearchMatches(const QList<Session> &sessions, const QString &normalizedQuery)
 {
     static const QString kind = QStringLiteral("session");
     QList<ScoredSession> matches;
@@ -54,7 +54,7 @@ QList<Session> matchingSessions(const QList<Session> &sessions, const QString &r
     const QString query = normalizedSearchQuery(rawQuery);
     if (query.isEmpty())
         return {};
-    QList<ScoredSession> matches = sidebarSearchMatches(sessions, query);
+    QList<ScoredSession> matches = sessionSearchMatches(sessions, query);
     std::stable_sort(matches.begin(), matches.end(), [](const auto &a, const auto &b) { return a.score > b.score; });
     QList<Session> result;
     result.reserve(matches.size());

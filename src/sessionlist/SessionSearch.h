@@ -22,7 +22,7 @@ struct ScoredSession {
     int score = 0;
 };
 // Every session scoring above 0, with its score, in list order.
-QList<ScoredSession> sidebarSearchMatches(const QList<Session> &sessions, const QString &normalizedQuery);
+QList<ScoredSession> sessionSearchMatches(const QList<Session> &sessions, const QString &normalizedQuery);
 
 // The sessions matching the raw filter text, best first; equal scores keep the list order.
 QList<Session> matchingSessions(const QList<Session> &sessions, const QString &rawQuery);

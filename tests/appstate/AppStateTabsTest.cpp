@@ -294,7 +294,7 @@ private slots:
         const QUuid tokenBefore = w.state->terminals().reconnectToken(session.id).value_or(QUuid());
         ConsoleCapture console;
 
-        w.state->reloadSelectedTab();
+        w.state->refreshSelectedTab();
 
         effects << view.calls;
         if (w.state->terminals().reconnectToken(session.id).value_or(QUuid()) != tokenBefore) {

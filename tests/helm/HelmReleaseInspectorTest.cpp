@@ -297,7 +297,7 @@ private slots:
         // A refresh of a release whose values now fail to load clears the editor too.
         model.setEditedValues(u"typed: 1\n"_s);
         m_helm.setCanned({{u"get values"_s, helmValues::answer({}, u"Error: forbidden\n"_s, 1)}});
-        model.refresh();
+        model.refreshRelease();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isRefreshing() && loaded(model), inspectorHang);
         QCOMPARE(model.valuesState().phase, HelmTextState::Phase::failed);
         QVERIFY(model.editedValues().isEmpty());
@@ -384,7 +384,7 @@ private slots:
 
         // A cancelled confirmation: nothing to report.
         w->confirm = false;
-        model.uninstall();
+        model.uninstallRelease();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isUninstalling(), inspectorHang);
         QVERIFY(!model.uninstallError());
         QCOMPARE(w->asked.constLast().title, u"Uninstall web?"_s);
@@ -395,14 +395,14 @@ private slots:
         // A failed uninstall keeps the panel open and says why.
         w->confirm = true;
         m_helm.setCanned({{u"uninstall"_s, helmValues::answer({}, u"Error: uninstall: release not loaded\n"_s, 1)}});
-        model.uninstall();
+        model.uninstallRelease();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isUninstalling(), inspectorHang);
         QVERIFY(model.uninstallError());
         QVERIFY(model.uninstallError()->contains(u"release not loaded"_s));
         QCOMPARE(closing.size(), 0);
 
         m_helm.setCanned({});
-        model.uninstall();
+        model.uninstallRelease();
         QVERIFY(!model.uninstallError());
         QVERIFY(closing.wait(inspectorHang));
         QCOMPARE(m_helm.lastArguments().mid(0, 2), (QStringList{u"uninstall"_s, u"web"_s}));
@@ -436,7 +436,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), 2, inspectorHang);
         QVERIFY(!model.upgradeDone());
 
-        model.uninstall();
+        model.uninstallRelease();
         w->model.reset();
         QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), 3, inspectorHang);
         QCOMPARE(m_helm.lastArguments().mid(0, 2), (QStringList{u"uninstall"_s, u"web"_s}));

@@ -252,6 +252,19 @@ private slots:
         QCOMPARE(gpus[0].source, QStringLiteral("nvidia-smi"));
     }
 
+    // Trimming takes blanks only: a carriage return is part of the text, so a CRLF line keeps it
+    // in its last piece, and a number followed by it does not read.
+    void onlyBlanksAreTrimmed()
+    {
+        QCOMPARE(parseDuTop(QStringLiteral("4.0K\t/tmp\r\n")).first().path, QStringLiteral("/tmp\r"));
+        QCOMPARE(parseNvidiaThermals(QStringLiteral("0, \u00A0GPU\t, 62\n")).first().label, QStringLiteral("GPU"));
+        const auto zones = parseSysfsThermals(QStringLiteral("zone0\t:\u2002 45°C \nzone1: 50°C\r\n"));
+        QCOMPARE(zones.size(), 1);
+        QCOMPARE(zones[0].celsius, 45.0);
+        QCOMPARE(parseLspci(QStringLiteral("\r00:02.0 VGA compatible controller: Intel\n")).first().address,
+                 QStringLiteral("\r00:02.0"));
+    }
+
     void duSizesInAnyLocale()
     {
         // du -h never groups thousands, so a comma (de_DE, fr_FR) is the decimal mark.

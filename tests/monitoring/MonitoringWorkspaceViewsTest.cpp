@@ -592,6 +592,9 @@ private slots:
         QVERIFY(message->text().endsWith(u"\u2026"_s));
         QVERIFY2(message->heightForWidth(message->width()) >= 2 * line, "the message keeps the height of its two lines");
         QVERIFY2(title->height() >= 3 * title->fontMetrics().lineSpacing(), "the title wraps without a limit");
+        // The cut message is all the row shows of it: nothing comes up under the pointer.
+        for (const QWidget *child : row.findChildren<QWidget *>())
+            QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->toolTip()));
     }
 
     // Only a host dashboard target has a button; it names the section and opens the host's
@@ -632,6 +635,11 @@ private slots:
             }
             QCOMPARE(buttons.size(), 1);
             QCOMPARE(buttons.first()->text(), c.text);
+            QVERIFY2(!buttons.first()->testAttribute(Qt::WA_SetCursor), "the button is unchanged under the pointer");
+            if (c.opened == MonitoringSection::cpu) {
+                row.resize(1000, row.sizeHint().height());
+                saveShot(row, u"monitoring-issue-row-button"_s);
+            }
             buttons.first()->click();
             QVERIFY(opened == (QList<std::pair<MonitoringTarget, MonitoringSection>>{{MonitoringTarget::host(host), c.opened}}));
         }

@@ -104,7 +104,7 @@ private slots:
         const Session db = make("db", "PROD", {}, "db1");
         const auto scores = [&](const QString &query) {
             QStringList found;
-            for (const ScoredSession &match : sidebarSearchMatches({shell, db}, query))
+            for (const ScoredSession &match : sessionSearchMatches({shell, db}, query))
                 found << match.session.name + "=" + QString::number(match.score);
             return found;
         };

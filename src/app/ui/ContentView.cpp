@@ -965,7 +965,7 @@ void ContentView::windowDidAppear()
 
 void ContentView::refreshSelectedTabShortcut()
 {
-    m_appState->reloadSelectedTab();
+    m_appState->refreshSelectedTab();
 }
 
 void ContentView::toggleSidebarShortcut()

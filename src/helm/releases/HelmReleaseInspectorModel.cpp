@@ -157,7 +157,7 @@ void HelmReleaseInspectorModel::resetValues()
     emit changed();
 }
 
-void HelmReleaseInspectorModel::refresh()
+void HelmReleaseInspectorModel::refreshRelease()
 {
     if (m_refreshing || m_key.isEmpty())
         return;
@@ -216,7 +216,7 @@ QCoro::Task<> HelmReleaseInspectorModel::runRollback(quint64 generation, qint64 
     }
 }
 
-void HelmReleaseInspectorModel::uninstall()
+void HelmReleaseInspectorModel::uninstallRelease()
 {
     if (m_uninstalling || m_key.isEmpty())
         return;

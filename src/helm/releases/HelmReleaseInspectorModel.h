@@ -53,9 +53,9 @@ public:
     // Back to the loaded values; the upgrade outcome goes.
     void resetValues();
     // Relist the cluster, then load the three sections again.
-    void refresh();
+    void refreshRelease();
     void rollback(qint64 revision);
-    void uninstall();
+    void uninstallRelease();
     void dismissUninstallError();
 
     // "rev 3", "—" for an empty chart version… the texts both the header and overview show.

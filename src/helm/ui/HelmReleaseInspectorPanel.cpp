@@ -189,13 +189,13 @@ QWidget *HelmReleaseInspectorPanel::header()
     } else {
         auto *refresh = iconButton(u"arrow.clockwise"_s, secondary, 22, 9.5, buttonFill, u"Refresh"_s);
         refresh->setObjectName(u"HelmReleaseRefresh"_s);
-        connect(refresh, &QToolButton::clicked, &m_model, &HelmReleaseInspectorModel::refresh);
+        connect(refresh, &QToolButton::clicked, &m_model, &HelmReleaseInspectorModel::refreshRelease);
         r1->addWidget(refresh);
     }
     auto *uninstall = iconButton(u"trash"_s, red, 22, 9.5, buttonFill, u"Uninstall"_s);
     uninstall->setObjectName(u"HelmReleaseUninstall"_s);
     uninstall->setEnabled(!m_model.isUninstalling());
-    connect(uninstall, &QToolButton::clicked, &m_model, &HelmReleaseInspectorModel::uninstall);
+    connect(uninstall, &QToolButton::clicked, &m_model, &HelmReleaseInspectorModel::uninstallRelease);
     r1->addWidget(uninstall);
     QColor closeFill = ruleColor;
     closeFill.setAlphaF(0.4);

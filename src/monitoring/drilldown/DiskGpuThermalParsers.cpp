@@ -23,7 +23,7 @@ QStringList pieces(QStringView line, QStringView separator)
 {
     QStringList out;
     for (const QStringView piece : line.split(separator))
-        out.append(piece.trimmed().toString());
+        out.append(trimBlanks(piece).toString());
     return out;
 }
 
@@ -145,7 +145,7 @@ QList<LspciDevice> parseLspci(QStringView text)
 {
     QList<LspciDevice> out;
     for (const QStringView raw : lines(text)) {
-        const QStringView line = raw.trimmed();
+        const QStringView line = trimBlanks(raw);
         const qsizetype space = line.indexOf(u' ');
         if (line.isEmpty() || space < 0)
             continue;
@@ -219,12 +219,12 @@ QList<ThermalReading> parseSysfsThermals(QStringView text)
         const QList<QStringView> p = line.split(u':');
         if (p.size() != 2)
             continue;
-        QString value = p[1].trimmed().toString();
+        QString value = trimBlanks(p[1]).toString();
         value.remove(QStringLiteral("°C"));
-        const std::optional<double> celsius = number(value.trimmed());
+        const std::optional<double> celsius = number(trimBlanks(value));
         if (!celsius)
             continue;
-        out.append({QUuid::createUuid(), QStringLiteral("sysfs"), p[0].trimmed().toString(), *celsius});
+        out.append({QUuid::createUuid(), QStringLiteral("sysfs"), trimBlanks(p[0]).toString(), *celsius});
     }
     return out;
 }
@@ -276,8 +276,8 @@ QList<DuTopEntry> parseDuTop(QStringView text)
         const QList<QStringView> p = line.split(u'\t');
         if (p.size() != 2)
             continue;
-        const QString size = p[0].trimmed().toString();
-        out.append({p[1].trimmed().toString(), size, parseDuSize(size)});
+        const QString size = trimBlanks(p[0]).toString();
+        out.append({trimBlanks(p[1]).toString(), size, parseDuSize(size)});
     }
     std::stable_sort(out.begin(), out.end(), [](const DuTopEntry &a, const DuTopEntry &b) { return a.bytes > b.bytes; });
     return out;

@@ -491,7 +491,6 @@ MonitoringIssueRow::MonitoringIssueRow(const AppIssue &issue, Open open, QWidget
     texts->addWidget(title);
     auto *message = new FittedLabel(issue.message, 2, this);
     message->setObjectName(u"monitoringIssueMessage"_s);
-    message->setToolTip(issue.message);
     styleMonitoringLabel(message, 10, QFont::Normal, mc::secondaryText);
     texts->addWidget(message);
     row->addLayout(texts, 1);
@@ -502,7 +501,6 @@ MonitoringIssueRow::MonitoringIssueRow(const AppIssue &issue, Open open, QWidget
             m_action->setIcon(Symbols::icon(u"arrow.up.right.square"_s, QColor(mc::secondaryText)));
             m_action->setIconSize(QSize(9, 9));
             m_action->setFont(monitoringFont(10, QFont::Medium));
-            m_action->setCursor(Qt::PointingHandCursor);
             m_action->setStyleSheet(
                 u"QPushButton { color: %1; background: %2; border: none; border-radius: 5px; padding: 4px 8px; }"_s.arg(
                     mc::secondaryText, mc::panel));
