@@ -1091,6 +1091,18 @@ private slots:
         QVERIFY(card);
         QCOMPARE(card->geometry().topLeft(), QPoint(220, 100));
         QCOMPARE(card->width(), 560);
+        // A row is 24 high with its texts inset 10 at the sides and 5 above and below.
+        auto *row = palette.findChild<QAbstractButton *>(u"stepRow"_s);
+        QVERIFY(row);
+        QCOMPARE(row->height(), 24);
+        QLabel *title = nullptr;
+        for (QLabel *label : row->findChildren<QLabel *>())
+            if (label->text() == row->text())
+                title = label;
+        QVERIFY(title);
+        QCOMPARE(title->geometry().top(), 5);
+        QCOMPARE(title->geometry().bottom(), 24 - 5 - 1);
+        QCOMPARE(row->findChildren<QLabel *>().first()->geometry().left(), 10);
         const QImage picture = host.grab().toImage();
         saveShot(host, u"runbook-quick-open-card"_s);
         QCOMPARE(picture.pixelColor(10, 10), QColor(163, 163, 163)); // #F0F0F0 under black at 82/255

@@ -176,7 +176,7 @@ void RunbookQuickOpen::buildRowsUpTo(qsizetype count)
         button->setAccessibleText(row.stepTitle + u'.' + scriptExtension(row.runtime));
         button->setFixedHeight(24);
         auto *h = new QHBoxLayout(button);
-        h->setContentsMargins(10, 0, 10, 0);
+        h->setContentsMargins(10, 5, 10, 5);
         h->setSpacing(8);
         auto *icon = P::symbol(runtimeSymbolName(row.runtime), P::hex(colorHex(row.runtime)), 10, button);
         icon->setFixedWidth(14);
