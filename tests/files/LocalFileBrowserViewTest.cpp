@@ -966,7 +966,8 @@ private slots:
         AuditLogStore audit{std::nullopt, defaults};
         SFTPTransferCoordinator coordinator(&audit);
         QList<SFTPTransferEndpoint> sources;
-        for (const QString &p : {u"/home/ann/report.pdf"_qs, u"/home/ann/a very long folder name/data.csv"_qs, u"/home/ann/x"_qs})
+        const QString longSource = u"/home/ann/"_qs + u"a very long folder name/"_qs.repeated(4) + u"data.csv"_qs;
+        for (const QString &p : {u"/home/ann/report.pdf"_qs, longSource, u"/home/ann/x"_qs})
             sources << SFTPTransferEndpoint::local(QUrl::fromLocalFile(p));
         const SFTPTransferEndpoint destination = SFTPTransferEndpoint::onHost(
             {QUuid::createUuid(), u"db-1.example.com"_qs, u"/srv/backups/"_qs + u"nightly-exports-of-the-orders-database/"_qs.repeated(3) + u"incoming"_qs,
@@ -1011,6 +1012,20 @@ private slots:
                  qPrintable(path->text()));
         QVERIFY(path->mapTo(&sheet, QPoint(path->fontMetrics().horizontalAdvance(path->text()), 0)).x()
                 <= sheet.width() - 20);
+        // A source path too long for its box is cut at its end, and the line that counts the
+        // other sources still shows under it.
+        QStringList sourceLines;
+        for (const ElidedLabel *line : sheet.findChildren<ElidedLabel *>(u"transferSourceLine"_qs)) {
+            sourceLines << line->text();
+            QVERIFY2(line->mapTo(&sheet, QPoint(line->fontMetrics().horizontalAdvance(line->text()), 0)).x()
+                         <= sheet.width() - 20,
+                     qPrintable(line->text()));
+        }
+        QCOMPARE(sourceLines.size(), 3);
+        QCOMPARE(sourceLines.first(), u"/home/ann/report.pdf"_qs);
+        QVERIFY2(sourceLines[1].startsWith(u"/home/ann/a very long"_qs) && sourceLines[1].endsWith(u'\u2026'),
+                 qPrintable(sourceLines[1]));
+        QCOMPARE(sourceLines.last(), u"+1 more"_qs);
         test::saveShot(sheet, u"transfer-sheet-"_qs + (prodDestination ? u"prod"_qs : u"dev"_qs));
         // The source and destination boxes are "#191A1B" at half strength on the sheet's own
         // "#191A1B", with no outline of their own.

@@ -61,9 +61,19 @@ QWidget *endpointBox(const QString &caption, bool production, const QString &hos
         path->setFullText(lines);
         column->addWidget(path);
     } else {
-        auto *detail = label(lines, detailStyle, box);
-        detail->setToolTip(lines);
-        column->addWidget(detail);
+        // Each line of the summary keeps to the box: a path too long for it is cut at its end,
+        // so the line counting the other sources stays in view under it.
+        auto *summary = new QVBoxLayout;
+        summary->setSpacing(0);
+        for (const QString &text : lines.split(u'\n')) {
+            auto *line = new ElidedLabel(box);
+            line->setObjectName(u"transferSourceLine"_s);
+            line->setStyleSheet(detailStyle);
+            line->setTextFormat(Qt::PlainText);
+            line->setFullText(text);
+            summary->addWidget(line);
+        }
+        column->addLayout(summary);
     }
     return box;
 }
