@@ -50,10 +50,8 @@ QSize rdpDesktopSize(std::optional<QSizeF> screen)
     return {std::clamp(width, 1024, 4096), std::clamp(height, 768, 4096)};
 }
 
-std::expected<RDPConnectionConfig, RDPError> rdpConnectionConfig(const Session &session,
-                                                                 const QList<TunnelConfig> &tunnels,
-                                                                 QSize desktop,
-                                                                 std::optional<QString> shareFolder)
+RDPConnectionConfig rdpConnectionConfig(const Session &session, const QList<TunnelConfig> &tunnels, QSize desktop,
+                                        std::optional<QString> shareFolder)
 {
     RDPConnectionConfig config;
     config.host = session.host;
@@ -62,9 +60,6 @@ std::expected<RDPConnectionConfig, RDPError> rdpConnectionConfig(const Session &
         const auto tunnel = std::ranges::find(tunnels, *session.tunnelId, &TunnelConfig::id);
         const std::optional<int> local = tunnel == tunnels.end() ? std::nullopt : portText(tunnel->localPort);
         if (local && *local != 0) {
-            if (!tunnel->isRunning)
-                return std::unexpected(RDPError::invalidConfiguration(
-                    QStringLiteral("Tunnel \u201C") + tunnel->label + QStringLiteral("\u201D is not running")));
             const std::optional<int> remote = portText(tunnel->destinationPort);
             config.trustHost = tunnel->destinationAddress.trimmed().isEmpty() ? session.host
                                                                               : tunnel->destinationAddress.trimmed();

@@ -6,7 +6,6 @@
 #include <QSize>
 #include <QSizeF>
 
-#include <expected>
 #include <optional>
 
 namespace obre {
@@ -25,12 +24,10 @@ QSize rdpDesktopSize(std::optional<QSizeF> screen);
 QString rdpShareFolder();
 
 // How one attempt connects a saved session. A session bound to a saved tunnel with a usable
-// local port connects to the tunnel's local end, which must be running; its certificate is then
-// pinned by the server behind the tunnel, since the loopback port says nothing about it.
-// Fails only for a tunnel that is not running.
-std::expected<RDPConnectionConfig, RDPError> rdpConnectionConfig(const Session &session,
-                                                                 const QList<TunnelConfig> &tunnels,
-                                                                 QSize desktop,
-                                                                 std::optional<QString> shareFolder);
+// local port connects to the tunnel's local end, whether or not the tunnel is marked running
+// (a stopped one shows as a refused connection); its certificate is then pinned by the server
+// behind the tunnel, since the loopback port says nothing about it.
+RDPConnectionConfig rdpConnectionConfig(const Session &session, const QList<TunnelConfig> &tunnels, QSize desktop,
+                                        std::optional<QString> shareFolder);
 
 } // namespace obre

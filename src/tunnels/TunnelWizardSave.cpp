@@ -4,6 +4,9 @@
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace obre {
 
 std::expected<TunnelConfig, TunnelWizardError>
@@ -21,8 +24,11 @@ saveTunnelForm(const TunnelWizardForm &form, const std::optional<QUuid> &editing
         auditTunnelChange(services.audit, QStringLiteral("tunnel.created"), tunnel);
         if (tunnel.autoStart) {
             if (const std::optional<Session> session = sessionForTunnel(tunnel, services.sessions)) {
+                // The start runs in a turn of its own, once the save has returned: the saved
+                // tunnel is persisted first and the start's own lines follow this save's.
                 if (services.start)
-                    services.start(tunnel, *session);
+                    QTimer::singleShot(0, QCoreApplication::instance(),
+                                       [start = services.start, tunnel, session = *session] { start(tunnel, session); });
                 services.log.activity(QStringLiteral("Auto-starting tunnel '%1' after save.").arg(tunnel.label),
                                       LogSource::tunnels);
             } else {

@@ -23,7 +23,7 @@ struct TunnelWizardServices {
 
 // Validates the form and appends the new tunnel or changes the edited one, with its console
 // line and audit event; a new tunnel with auto-start on is started through the session it
-// names. Nothing changes on an error.
+// names, in a turn of the event loop after this returns. Nothing changes on an error.
 std::expected<TunnelConfig, TunnelWizardError>
 saveTunnelForm(const TunnelWizardForm &form, const std::optional<QUuid> &editingId, TunnelWizardServices &services);
 

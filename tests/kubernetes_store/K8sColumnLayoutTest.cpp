@@ -331,6 +331,9 @@ private slots:
         QTest::newRow("exbi") << "1Ei" << std::pow(2.0, 60);
         QTest::newRow("exponent") << "1e3" << 1000.0;
         QTest::newRow("negative") << "-1Gi" << -double(1 << 30);
+        QTest::newRow("exponent before a suffix") << "1e3Mi" << 1e3 * (1 << 20);
+        QTest::newRow("exponent before millis") << "5e2m" << 0.5;
+        QTest::newRow("point without fraction") << "2.Ki" << 2048.0;
         QTest::newRow("capital kilo") << "2K" << 2000.0;
         QTest::newRow("capital K after no number") << "xK" << 0.0;
         QTest::newRow("blank before capital K") << "5 K" << 0.0;

@@ -302,6 +302,16 @@ private slots:
         const QLabel *note = linked.at(1)->findChild<QLabel *>(QStringLiteral("K8sSummarySub"));
         QCOMPARE(note->text(), QStringLiteral("7 running"));
         QCOMPARE(note->palette().color(QPalette::WindowText), QColor(0x6E, 0x6E, 0x6E));
+        {
+            // At its narrowest a card keeps 10 around its parts, 10 between them and a gap of
+            // 4 more before the note: 10 + 4 + 10 after the figures.
+            const QPushButton *card = linked.at(1);
+            const auto widthOf = [card](const char *name) {
+                return card->findChild<QLabel *>(QLatin1StringView(name))->minimumSizeHint().width();
+            };
+            const int figures = std::max(widthOf("K8sSummaryValue"), widthOf("K8sSummaryLabel"));
+            QCOMPARE(card->layout()->minimumSize().width(), 10 + 18 + 10 + figures + 24 + widthOf("K8sSummarySub") + 10);
+        }
         saveShot(view, QStringLiteral("overview"));
 
         // Four cards a row while their titles fit whole, fewer in a narrow workspace (beside

@@ -135,13 +135,13 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("pinHost");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("running tunnel, blanks around the port") << " 13389 " << true << true << "127.0.0.1" << 13389 << "10.0.0.5" << "";
-        QTest::newRow("signed port") << "+13390" << true << true << "127.0.0.1" << 13390 << "10.0.0.5" << "";
-        QTest::newRow("port 0: direct") << "0" << true << true << "web01" << 3389 << "web01" << "";
-        QTest::newRow("port of letters: direct") << "abc" << true << true << "web01" << 3389 << "web01" << "";
-        QTest::newRow("no such tunnel: direct") << "13389" << true << false << "web01" << 3389 << "web01" << "";
-        QTest::newRow("tunnel stopped") << "13389" << false << true << "" << 0 << "" << "Invalid configuration: Tunnel \u201Cjump\u201D is not running";
+        QTest::newRow("running tunnel, blanks around the port") << " 13389 " << true << true << "127.0.0.1" << 13389 << "10.0.0.5";
+        QTest::newRow("signed port") << "+13390" << true << true << "127.0.0.1" << 13390 << "10.0.0.5";
+        QTest::newRow("port 0: direct") << "0" << true << true << "web01" << 3389 << "web01";
+        QTest::newRow("port of letters: direct") << "abc" << true << true << "web01" << 3389 << "web01";
+        QTest::newRow("no such tunnel: direct") << "13389" << true << false << "web01" << 3389 << "web01";
+        // Whether the tunnel runs is not asked: a stopped one shows as a refused connection.
+        QTest::newRow("tunnel stopped: still through it") << "13389" << false << true << "127.0.0.1" << 13389 << "10.0.0.5";
     }
 
     // Through a tunnel the certificate is pinned by the server behind it: the loopback end is
@@ -154,21 +154,14 @@ private slots:
         QFETCH(QString, host);
         QFETCH(int, port);
         QFETCH(QString, pinHost);
-        QFETCH(QString, error);
         Session session = rdpSession();
         const TunnelConfig t = tunnel(localPort, running);
         session.tunnelId = matches ? t.id : QUuid::createUuid();
-        const auto config = rdpConnectionConfig(session, {t}, QSize(1920, 1080), std::nullopt);
-        if (!error.isEmpty()) {
-            QVERIFY(!config);
-            QCOMPARE(config.error().description(), error);
-            return;
-        }
-        QVERIFY(config);
-        QCOMPARE(config->host, host);
-        QCOMPARE(int(config->port), port);
-        QCOMPARE(config->pinHost(), pinHost);
-        QCOMPARE(int(config->pinPort()), 3389);
+        const RDPConnectionConfig config = rdpConnectionConfig(session, {t}, QSize(1920, 1080), std::nullopt);
+        QCOMPARE(config.host, host);
+        QCOMPARE(int(config.port), port);
+        QCOMPARE(config.pinHost(), pinHost);
+        QCOMPARE(int(config.pinPort()), 3389);
     }
 
     void configCarriesUserAndStandardSecurityPermission()
@@ -177,16 +170,15 @@ private slots:
         session.username = QStringLiteral("bob");
         session.domain = QStringLiteral("CORP");
         auto config = rdpConnectionConfig(session, {}, QSize(1280, 800), QStringLiteral("/tmp/share"));
-        QVERIFY(config);
-        QCOMPARE(config->username, std::optional(QStringLiteral("bob")));
-        QCOMPARE(config->domain, std::optional(QStringLiteral("CORP")));
-        QCOMPARE(config->driveName, std::optional(QStringLiteral("OBRE")));
-        QVERIFY(!config->allowStandardSecurity);
+        QCOMPARE(config.username, std::optional(QStringLiteral("bob")));
+        QCOMPARE(config.domain, std::optional(QStringLiteral("CORP")));
+        QCOMPARE(config.driveName, std::optional(QStringLiteral("OBRE")));
+        QVERIFY(!config.allowStandardSecurity);
         session.allowStandardRDPSecurity = true;
         session.username.clear();
         config = rdpConnectionConfig(session, {}, QSize(1280, 800), std::nullopt);
-        QVERIFY(config->allowStandardSecurity);
-        QVERIFY(!config->username && !config->drivePath);
+        QVERIFY(config.allowStandardSecurity);
+        QVERIFY(!config.username && !config.drivePath);
     }
 
     void certificatePromptOnlyForUntrustedCertificates()

@@ -336,9 +336,11 @@ private slots:
         const auto created = saveTunnelForm(form, std::nullopt, services);
         QVERIFY(created);
         QCOMPARE(store.tunnels().size(), 1);
-        QCOMPARE(started, (QList<QPair<QUuid, QUuid>>{{created->id, session.id}}));
         QCOMPARE(remembered, QStringList{QStringLiteral("db")});
         QCOMPARE(persisted, 1);
+        // The start comes after the save has returned, in a turn of its own.
+        QVERIFY(started.isEmpty());
+        QTRY_COMPARE(started, (QList<QPair<QUuid, QUuid>>{{created->id, session.id}}));
         QCOMPARE(audit.recentEvents().first().action, QStringLiteral("tunnel.created"));
         const auto logged = [&log](const QString &line) {
             return std::any_of(log.logs().cbegin(), log.logs().cend(),
@@ -354,6 +356,7 @@ private slots:
         QCOMPARE(store.tunnels().size(), 1);
         QCOMPARE(store.tunnels().first().id, created->id);
         QCOMPARE(store.tunnels().first().localPort, QStringLiteral("9090"));
+        QCoreApplication::processEvents();
         QCOMPARE(started.size(), 1); // an update never starts
         QCOMPARE(audit.recentEvents().first().action, QStringLiteral("tunnel.updated"));
         QTRY_VERIFY(logged(QStringLiteral("Updated tunnel 'web2' (:9090)")));
@@ -370,6 +373,7 @@ private slots:
         services.sessions.clear();
         form.localPort = QStringLiteral("7070");
         QVERIFY(saveTunnelForm(form, std::nullopt, services));
+        QCoreApplication::processEvents();
         QCOMPARE(started.size(), 1);
         QTRY_VERIFY(logged(QStringLiteral("Auto-start: no session found for new tunnel 'web2'")));
     }

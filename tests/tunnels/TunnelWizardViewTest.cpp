@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QCOMPARE(f.tunnels.tunnels().size(), 1);
         QCOMPARE(f.tunnels.tunnels().first().targetSessionId, std::optional<QUuid>(f.sessions.first().id));
-        QCOMPARE(f.started, QList<QUuid>{f.tunnels.tunnels().first().id});
+        QTRY_COMPARE(f.started, QList<QUuid>{f.tunnels.tunnels().first().id});
         QCOMPARE(f.recents.tunnelAddresses(), QStringList{QStringLiteral("127.0.0.1")});
 
         // No sessions: the drop-down offers nothing to choose.

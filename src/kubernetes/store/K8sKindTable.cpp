@@ -5,6 +5,7 @@
 #include "kubernetes/models/Quantity.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace obre {
@@ -220,19 +221,56 @@ void addCheck(K8sRow &row, bool on, const QString &tooltip)
             tooltip);
 }
 
+namespace {
+
+// A whole text read as a floating-point number, a point for the decimals whatever the locale:
+// a sign, digits with an optional fraction and an optional exponent, nothing around them.
+std::optional<double> plainNumber(QStringView text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("\\A[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\z"));
+    if (!number.match(text.toString()).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
 double quantitySortValue(const std::optional<QString> &text)
 {
-    // Sort keys read the text as it stands: blanks around it make it no quantity. Beyond the
-    // quantity suffixes, a capital K counts as thousands, as tables have long sorted it.
-    if (!text || text->isEmpty() || text->front().isSpace() || text->back().isSpace())
+    if (!text)
         return 0;
-    if (const QStringView number = QStringView(*text).chopped(1); text->endsWith(u'K') && !number.isEmpty()
-                                                                     && !number.back().isSpace()) {
-        bool ok = false;
-        const double thousands = number.toDouble(&ok);
-        if (ok)
-            return thousands * 1e3;
-    }
+    struct Suffix {
+        QStringView suffix;
+        double multiplier;
+    };
+    // Tried in this order; matching is exact and case-sensitive.
+    static constexpr Suffix quantitySuffixMultipliers[] = {
+        {u"Ki", 1024.0},
+        {u"Mi", 1024.0 * 1024},
+        {u"Gi", 1024.0 * 1024 * 1024},
+        {u"Ti", 1024.0 * 1024 * 1024 * 1024},
+        {u"Pi", 1024.0 * 1024 * 1024 * 1024 * 1024},
+        {u"K", 1e3},
+        {u"M", 1e6},
+        {u"G", 1e9},
+        {u"T", 1e12},
+        {u"P", 1e15},
+        {u"m", 0.001},
+    };
+    const QStringView whole(*text);
+    for (const Suffix &row : quantitySuffixMultipliers)
+        if (whole.endsWith(row.suffix))
+            if (const auto number = plainNumber(whole.chopped(row.suffix.size())))
+                return *number * row.multiplier;
+    if (const auto number = plainNumber(whole))
+        return *number;
+    // The other suffixes Kubernetes writes ("100k", "2E", "1Ei", "500n"); blanks around the
+    // text still make it no quantity.
+    if (whole.isEmpty() || whole.front().isSpace() || whole.back().isSpace())
+        return 0;
     return kube::parseQuotaQuantity(*text).value_or(0);
 }
 

@@ -70,12 +70,6 @@ void RDPSession::connect(const RDPConnectionConfig &config, const QString &passw
     m_driver->connect(config, password);
 }
 
-void RDPSession::refuse(const RDPError &error)
-{
-    if (m_state.state == RDPConnectionState::Case::idle)
-        setState(RDPConnectionState::failed(error));
-}
-
 void RDPSession::apply(const RDPSessionEvent &event)
 {
     using S = RDPConnectionState::Case;

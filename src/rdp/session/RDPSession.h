@@ -40,8 +40,6 @@ public:
 
     void connect(const RDPConnectionConfig &config, const QString &password);
     void apply(const RDPSessionEvent &event);
-    // Ends an attempt that could not start (idle to failed); nothing in any other state.
-    void refuse(const RDPError &error);
     void requestResize(int width, int height);
     // The last size asked of the server, once connected.
     std::optional<std::pair<int, int>> requestedSize() const { return m_lastRequestedSize; }

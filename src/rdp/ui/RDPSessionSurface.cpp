@@ -296,12 +296,7 @@ void RDPSessionSurface::connectNow()
     const QSize desktop = rdpDesktopSize(m_services.screenSize ? m_services.screenSize() : std::nullopt);
     const QList<TunnelConfig> tunnels = m_services.tunnels ? m_services.tunnels() : QList<TunnelConfig>();
     const std::optional<QString> share = m_services.shareFolder ? std::optional(m_services.shareFolder()) : std::nullopt;
-    const auto config = rdpConnectionConfig(m_session, tunnels, desktop, share);
-    if (!config) {
-        m_engine->refuse(config.error());
-        return;
-    }
-    m_engine->connect(*config, m_password);
+    m_engine->connect(rdpConnectionConfig(m_session, tunnels, desktop, share), m_password);
 }
 
 void RDPSessionSurface::resolveVaultPassword()

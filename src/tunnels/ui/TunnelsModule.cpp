@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
 
@@ -78,7 +79,8 @@ QWidget *makeTunnelWizard(WindowModel &state, QWidget *parent)
         *services.audit,
         *services.logger,
         [&state] { return state.inventory().sessions(); },
-        [manager = services.tunnelManager](const TunnelConfig &tunnel, const Session &session) {
+        // Called a turn after the save (see saveTunnelForm).
+        [manager = QPointer<TunnelManager>(services.tunnelManager)](const TunnelConfig &tunnel, const Session &session) {
             if (manager)
                 manager->start(tunnel, session);
         },

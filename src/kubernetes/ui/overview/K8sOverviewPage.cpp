@@ -568,7 +568,9 @@ void K8sOverviewPage::makeCard(int i)
     card.sub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(card.icon);
     row->addLayout(figures);
-    row->addSpacing(4);
+    // A gap of at least 4 before the note, with the spacing on either side of it; the box puts
+    // its spacing only between the parts, not around a spacer.
+    row->addSpacing(row->spacing() + 4);
     row->addStretch(1);
     row->addWidget(card.sub);
     for (QLabel *part : {card.icon, card.label, card.value, card.sub})
