@@ -1460,7 +1460,7 @@ private slots:
         QJsonObject failing = helmValues::answer({}, u"Error: UPGRADE FAILED: no deployed releases\n"_s, 1);
         failing.insert(u"holdUntil"_s, release);
         m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)}, {u"upgrade"_s, failing}});
-        model.refresh();
+        model.refreshRelease();
         QTRY_COMPARE_WITH_TIMEOUT(model.valuesState().phase, HelmTextState::Phase::loaded, viewHang);
         QCoreApplication::sendPostedEvents();
         auto *cover = panel.findChild<QWidget *>(u"HelmEditorCover"_s);
