@@ -107,6 +107,8 @@ KubernetesAuth resolveAuthViaKubectl(const QString &kubeconfigPath, const QStrin
     spec.arguments = {QStringLiteral("config"), QStringLiteral("view"), QStringLiteral("--minify"),
                       QStringLiteral("--flatten"), QStringLiteral("--output=json"),
                       QStringLiteral("--context=") + *checkedContext, QStringLiteral("--kubeconfig=") + kubeconfigPath};
+    // Standard input is the null device, not this program's own: a kubectl that stopped to ask
+    // something on the terminal would otherwise hold the caller's wait until the time-out.
     spec.timeout = timeout;
     spec.killGrace = std::chrono::milliseconds(0);
     const ProcessResult process = ProcessRunner::runBlocking(spec);
