@@ -126,7 +126,10 @@ KubernetesAuth resolveAuthViaKubectl(const QString &kubeconfigPath, const QStrin
     QString errors = utf8.decode(process.standardError);
     if (utf8.hasError())
         errors.clear();
-    const int status = process.exit == ProcessExit::exited ? process.exitCode : -1;
+    // A kubectl ended by a signal reports that signal's number as its status.
+    const int status = process.exit == ProcessExit::exited ? process.exitCode
+                       : process.exit == ProcessExit::crashed ? process.signal
+                                                              : -1;
     if (status != 0 || output.isEmpty()) {
         kubectlLine(QStringLiteral("kubectl exited %1: %2").arg(status).arg(errors));
         return {};
