@@ -126,10 +126,9 @@ KubernetesAuth resolveAuthViaKubectl(const QString &kubeconfigPath, const QStrin
     QString errors = utf8.decode(process.standardError);
     if (utf8.hasError())
         errors.clear();
-    // A kubectl ended by a signal reports that signal's number as its status.
-    const int status = process.exit == ProcessExit::exited ? process.exitCode
-                       : process.exit == ProcessExit::crashed ? process.signal
-                                                              : -1;
+    int status = process.exitCode;
+    if (process.exit == ProcessExit::crashed)
+        status = process.signal; // a kubectl ended by a signal reports that signal as its status
     if (status != 0 || output.isEmpty()) {
         kubectlLine(QStringLiteral("kubectl exited %1: %2").arg(status).arg(errors));
         return {};
