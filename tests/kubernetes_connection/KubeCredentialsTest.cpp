@@ -274,6 +274,7 @@ private slots:
             {m_kubectl, "nope", "kubectl exited 1: "},
             {script(m_dir, "complains", "echo 'bad config' >&2\nexit 1\n"), "c", "kubectl exited 1: bad config\n"},
             {script(m_dir, "silent", "exit 0\n"), "c", "kubectl exited 0: "},
+            {script(m_dir, "killed", "echo 'dying' >&2\nkill -KILL $$\n"), "c", "kubectl exited 9: dying\n"},
             {m_dir + "/does-not-exist", "c", "run error: "},
             {m_kubectl, "", "run error: The context is empty."},
             {m_kubectl, "c\nd", "run error: The context contains a control character."},

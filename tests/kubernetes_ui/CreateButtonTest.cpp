@@ -89,6 +89,14 @@ private slots:
 
         sheet->nameField()->setText(u"  monitoring  "_s);
         saveShot(*sheet, u"namespace-sheet-valid"_s);
+        // As tall as its content, the hint's two lines whole, and no taller when pulled.
+        const auto *hint = sheet->findChild<QLabel *>(u"K8sNameBootstrapHint"_s);
+        QVERIFY(hint);
+        QCOMPARE(hint->height(), hint->heightForWidth(hint->width()));
+        const int height = sheet->height();
+        QCOMPARE(height, sheet->layout()->totalHeightForWidth(340));
+        sheet->resize(340, height + 200);
+        QCOMPARE(sheet->size(), QSize(340, height));
         QTest::keyClick(sheet->nameField(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!button->nameSheet(), hang);
         // The drawer's create form, with the name's manifest.

@@ -528,6 +528,20 @@ private slots:
         if (!count.isEmpty())
             QCOMPARE(bar.countLabel()->text(), count);
         QCOMPARE(bar.addButton()->isVisibleTo(&view), add);
+        if (!count.isEmpty()) {
+            // A capsule: its ends are half circles, so a quarter of its height in from the left
+            // the top row is still the bar behind it (a smaller radius would fill it half).
+            view.resize(1000, 650);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            const QLabel *label = bar.countLabel();
+            const QImage capsule = view.grab(QRect(label->mapTo(&view, QPoint()), label->size())).toImage();
+            const int quarter = capsule.height() / 4;
+            QCOMPARE(capsule.height(), 16);
+            QVERIFY2(qAbs(capsule.pixelColor(quarter, 0).red() - capsule.pixelColor(0, 0).red()) <= 3,
+                     qPrintable(capsule.pixelColor(quarter, 0).name()));
+            saveShot(view, u"toolbar-pods"_s);
+        }
     }
 
     // The clear button shows from the first character and empties the workspace's and the

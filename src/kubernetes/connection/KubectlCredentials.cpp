@@ -107,6 +107,8 @@ KubernetesAuth resolveAuthViaKubectl(const QString &kubeconfigPath, const QStrin
     spec.arguments = {QStringLiteral("config"), QStringLiteral("view"), QStringLiteral("--minify"),
                       QStringLiteral("--flatten"), QStringLiteral("--output=json"),
                       QStringLiteral("--context=") + *checkedContext, QStringLiteral("--kubeconfig=") + kubeconfigPath};
+    // Standard input is the null device, not this program's own: a kubectl that stopped to ask
+    // something on the terminal would otherwise hold the caller's wait until the time-out.
     spec.timeout = timeout;
     spec.killGrace = std::chrono::milliseconds(0);
     const ProcessResult process = ProcessRunner::runBlocking(spec);
@@ -124,7 +126,9 @@ KubernetesAuth resolveAuthViaKubectl(const QString &kubeconfigPath, const QStrin
     QString errors = utf8.decode(process.standardError);
     if (utf8.hasError())
         errors.clear();
-    const int status = process.exit == ProcessExit::exited ? process.exitCode : -1;
+    int status = process.exitCode;
+    if (process.exit == ProcessExit::crashed)
+        status = process.signal; // a kubectl ended by a signal reports that signal as its status
     if (status != 0 || output.isEmpty()) {
         kubectlLine(QStringLiteral("kubectl exited %1: %2").arg(status).arg(errors));
         return {};

@@ -90,6 +90,7 @@ K8sNameBootstrapSheet::K8sNameBootstrapSheet(const K8sKindRegistry &kinds, K8sRe
     field->addWidget(m_name);
     auto *hint = text(u"Lowercase letters, numbers and hyphens. Cannot start or end with a hyphen."_s, 10,
                       u"#6E6E6E"_s, this);
+    hint->setObjectName(u"K8sNameBootstrapHint"_s);
     hint->setWordWrap(true);
     field->addWidget(hint);
     column->addLayout(field);
@@ -124,6 +125,8 @@ K8sNameBootstrapSheet::K8sNameBootstrapSheet(const K8sKindRegistry &kinds, K8sRe
     // Return submits a valid name; with an invalid one the sheet stays as it is.
     connect(m_name, &QLineEdit::returnPressed, this, &K8sNameBootstrapSheet::openInEditor);
     updateButton();
+    // As tall as its content at its width, the wrapped hint included: the sheet does not resize.
+    setFixedHeight(column->totalHeightForWidth(340));
 }
 
 bool K8sNameBootstrapSheet::isValid() const

@@ -67,7 +67,7 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     m_count->setObjectName(QStringLiteral("K8sRowCount"));
     m_count->setFixedHeight(16);
     m_count->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 9px; font-weight: 600; padding: 2px 6px;"
-                                          " background: %1; border-radius: 7px;")
+                                          " background: %1; border-radius: 8px;")
                                .arg(k8sstyle::css(k8sstyle::border, 0.7)));
 
     m_scope->setObjectName(QStringLiteral("K8sPodScopeChip"));
