@@ -185,8 +185,8 @@ private slots:
         QTest::addColumn<QByteArray>("rules");
         QTest::addColumn<int>("asRole");
         QTest::addColumn<int>("asClusterRole");
-        const auto none = int(AccessRisk::none), sensitive = int(AccessRisk::sensitive),
-                   dangerous = int(AccessRisk::dangerous), admin = int(AccessRisk::clusterAdmin);
+        const auto none = int(AccessRiskLevel::none), sensitive = int(AccessRiskLevel::sensitive),
+                   dangerous = int(AccessRiskLevel::dangerous), admin = int(AccessRiskLevel::clusterAdmin);
         QTest::newRow("no rules") << QByteArray("null") << none << none;
         QTest::newRow("read pods") << QByteArray(R"([{"verbs":["get","list"],"resources":["pods"]}])") << none << none;
         QTest::newRow("read secrets") << QByteArray(R"([{"verbs":["get","list"],"resources":["secrets"]}])")

@@ -192,14 +192,14 @@ IssueColumnHeaderRow::IssueColumnHeaderRow(IssueColumnWidths &widths, IssueSort 
     : QWidget(parent)
     , m_widths(widths)
     , m_sort(sort)
+    , m_onSort(std::move(onSort))
 {
     setObjectName(u"IssueColumnHeaderRow"_s);
     setFixedHeight(34);
     using C = IssueSortColumn;
     const auto title = [&](C column) {
         auto *cell = new TitleCell(column, sort, this);
-        connect(cell, &QAbstractButton::clicked, this,
-                [this, column, onSort] { onSort(clickedColumn(m_sort, column)); });
+        connect(cell, &QAbstractButton::clicked, this, [this, column] { selectColumn(column); });
         m_cells << cell;
     };
     title(C::date);
@@ -220,6 +220,12 @@ void IssueColumnHeaderRow::setSort(IssueSort sort)
     for (QWidget *cell : std::as_const(m_cells))
         if (auto *title = dynamic_cast<TitleCell *>(cell))
             title->setSort(sort);
+}
+
+void IssueColumnHeaderRow::selectColumn(IssueSortColumn column)
+{
+    if (m_onSort)
+        m_onSort(clickedColumn(m_sort, column));
 }
 
 void IssueColumnHeaderRow::resizeEvent(QResizeEvent *)

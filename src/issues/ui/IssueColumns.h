@@ -56,6 +56,9 @@ public:
 
     // The order the titles mark, changed in place.
     void setSort(IssueSort sort);
+    // A title's click: the current column flips its direction, another one takes the order
+    // with the newest first.
+    void selectColumn(IssueSortColumn column);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -66,6 +69,7 @@ private:
 
     IssueColumnWidths &m_widths;
     IssueSort m_sort;
+    std::function<void(IssueSort)> m_onSort;
     QList<QWidget *> m_cells; // title, divider, title, ... in order
 };
 

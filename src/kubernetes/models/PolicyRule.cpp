@@ -144,27 +144,27 @@ bool grantsAllVerbsOnAllResources(const std::optional<QList<PolicyRule>> &rules)
 
 namespace obre::kube {
 
-AccessRisk accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeClusterAdmin)
+AccessRiskLevel accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeClusterAdmin)
 {
     if (canBeClusterAdmin && policyRules::grantsAllVerbsOnAllResources(rules))
-        return AccessRisk::clusterAdmin;
+        return AccessRiskLevel::clusterAdmin;
     if (policyRules::hasWildcard(rules) || !policyRules::dangerousVerbs(rules).isEmpty())
-        return AccessRisk::dangerous;
+        return AccessRiskLevel::dangerous;
     if (policyRules::touchesSensitiveResources(rules))
-        return AccessRisk::sensitive;
-    return AccessRisk::none;
+        return AccessRiskLevel::sensitive;
+    return AccessRiskLevel::none;
 }
 
-QString accessRiskText(AccessRisk risk)
+QString accessRiskText(AccessRiskLevel risk)
 {
     switch (risk) {
-    case AccessRisk::clusterAdmin:
+    case AccessRiskLevel::clusterAdmin:
         return QStringLiteral("cluster-admin");
-    case AccessRisk::dangerous:
+    case AccessRiskLevel::dangerous:
         return QStringLiteral("dangerous");
-    case AccessRisk::sensitive:
+    case AccessRiskLevel::sensitive:
         return QStringLiteral("sensitive");
-    case AccessRisk::none:
+    case AccessRiskLevel::none:
         break;
     }
     return {};

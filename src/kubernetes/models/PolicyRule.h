@@ -45,11 +45,11 @@ bool grantsAllVerbsOnAllResources(const std::optional<QList<PolicyRule>> &rules)
 
 // How much a role's rules allow, for the hint its row and its inspector show. Only verbs,
 // groups and resources are read: resourceNames and nonResourceURLs neither raise nor lower it.
-enum class AccessRisk { none, sensitive, dangerous, clusterAdmin };
+enum class AccessRiskLevel { none, sensitive, dangerous, clusterAdmin };
 // `canBeClusterAdmin`: cluster roles only; a role is at most dangerous.
-AccessRisk accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeClusterAdmin);
+AccessRiskLevel accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeClusterAdmin);
 // "cluster-admin", "dangerous", "sensitive"; empty for none.
-QString accessRiskText(AccessRisk risk);
+QString accessRiskText(AccessRiskLevel risk);
 
 // The rule summaries of a role or cluster role, read from its `rules`.
 template<typename Role>

@@ -43,17 +43,17 @@ void verbsCell(K8sRow &row, const Role &role, const QDateTime &)
 template<class Role>
 void riskCell(K8sRow &row, const Role &role, const QDateTime &)
 {
-    const kube::AccessRisk risk = kube::accessRisk(role.rules, std::is_same_v<Role, kube::ClusterRole>);
+    const kube::AccessRiskLevel risk = kube::accessRisk(role.rules, std::is_same_v<Role, kube::ClusterRole>);
     // Sorted by whether a rule grants "*", whatever the chip says.
     const int wildcard = role.hasWildcard() ? 1 : 0;
-    if (risk == kube::AccessRisk::none) {
+    if (risk == kube::AccessRiskLevel::none) {
         kinds::addDash(row, wildcard);
         return;
     }
     const QString label = kube::accessRiskText(risk);
-    const QRgb tint = risk == kube::AccessRisk::clusterAdmin
+    const QRgb tint = risk == kube::AccessRiskLevel::clusterAdmin
         ? kinds::cell::critical
-        : (risk == kube::AccessRisk::dangerous ? kinds::cell::error : kinds::cell::warning);
+        : (risk == kube::AccessRiskLevel::dangerous ? kinds::cell::error : kinds::cell::warning);
     kinds::add(row, label, wildcard);
     kinds::setRuns(row, {kinds::chip(label, tint)}, label);
 }
