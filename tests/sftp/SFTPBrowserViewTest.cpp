@@ -601,6 +601,48 @@ private slots:
         QTRY_COMPARE(fill(), resting);
     }
 
+    // With nothing selected, Download is drawn in the half-strength secondary grey, symbol and
+    // title alike; none of the action blue shows through.
+    void downloadIsGreyWhileNothingIsSelected()
+    {
+        SFTPBrowserView view(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, f.environment(), m_coordinator.get()});
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitListed(view, m_dir));
+        QToolButton *download = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->toolTip() == QStringLiteral("Download selected file"))
+                download = button;
+        QVERIFY(download);
+        QVERIFY(!download->isEnabled());
+        const QImage symbol = download->icon().pixmap(QSize(15, 15), QIcon::Disabled).toImage();
+        QColor strongest(0, 0, 0, 0);
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x)
+                if (symbol.pixelColor(x, y).alpha() > strongest.alpha())
+                    strongest = symbol.pixelColor(x, y);
+        QVERIFY2(std::abs(strongest.alpha() - 128) <= 3 && std::abs(strongest.red() - 0x8E) <= 3
+                     && std::abs(strongest.blue() - 0x93) <= 3,
+                 qPrintable(strongest.name(QColor::HexArgb)));
+        // Text edges may carry colour fringes of their own; on average the drawn pixels lean
+        // to no hue.
+        const QImage drawn = download->grab().toImage();
+        const QColor ground = drawn.pixelColor(0, 0);
+        qint64 lean = 0, inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c == ground)
+                    continue;
+                lean += c.blue() - c.red();
+                ++inked;
+            }
+        QVERIFY(inked > 20);
+        QVERIFY2(lean / inked < 8, qPrintable(QString::number(double(lean) / inked)));
+        saveShot(view, "sftp-toolbar-download-disabled");
+    }
+
     // The busy card turns an indicator (no still symbol) and casts its shadow downwards: the
     // shade under the card is deeper than the shade over it.
     void busyCardTurnsAndCastsItsShadow()

@@ -59,6 +59,8 @@ namespace {
 const QColor actionBlue = QColor::fromRgbF(0.35f, 0.78f, 1.0f);
 const QColor folderBlue(0x64, 0xB5, 0xF6); // the folder symbol of the file lists
 const QColor badgeBlue(0x64, 0xB5, 0xF6);
+// A disabled action, symbol and title alike: the secondary grey at half strength.
+const QColor disabledGrey = QColor::fromRgbF(0x8E / 255.0f, 0x8E / 255.0f, 0x93 / 255.0f, 0.5f);
 // Larger files are offered for download instead of the editor.
 constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
 constexpr int nameMinimumWidth = 160;
@@ -88,7 +90,7 @@ QToolButton *actionButton(const QString &title, const QString &symbol, const QSt
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setIcon(Symbols::icon(symbol, actionBlue));
+    button->setIcon(Symbols::icon(symbol, actionBlue, disabledGrey));
     return button;
 }
 
@@ -240,7 +242,7 @@ QWidget *SFTPBrowserView::makeToolbar()
 {
     m_toolbar = styledBox(u"sftpToolbar"_s, u"#sftpToolbar { background: rgba(0, 0, 0, 0.2); }"
                                             "QToolButton { color: #59C7FF; border: none; background: transparent; font-weight: 500; }"
-                                            "QToolButton:disabled { color: #6E6E6E; }"
+                                            "QToolButton:disabled { color: rgba(142, 142, 147, 0.5); }"
                                             "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"
                                             "QToolButton::menu-indicator { image: none; }"_s,
                           this);
