@@ -976,6 +976,54 @@ private slots:
         QVERIFY(!QFileInfo::exists(file));
     }
 
+    // The toolbar's Upload: a DEV host takes every chosen file at once; a STAGING host first
+    // asks for the typed environment name, and a refused answer uploads nothing.
+    void toolbarUploadAsksOnlyAboveDev()
+    {
+        const QString one = f.m_login.filePath("up-one.txt");
+        const QString two = f.m_login.filePath("up-two.txt");
+        QVERIFY(writeFile(one, "one") && writeFile(two, "two"));
+        QList<SafeguardConfirmation> asked;
+        bool agree = false;
+        const auto answer = [&](const SafeguardConfirmation &question, std::function<void()> onConfirm) {
+            asked << question;
+            if (agree)
+                onConfirm();
+        };
+
+        const QString devTarget = f.folder("toolbar-dev");
+        auto dev = makeView(devTarget);
+        QVERIFY(waitListed(*dev, devTarget));
+        dev->confirm = answer;
+        dev->chooseUploadFiles = [&](QWidget *) { return QStringList{one, two}; };
+        dev->uploadFromPanel();
+        QVERIFY(asked.isEmpty());
+        QVERIFY(waitUntil([&] { return readFile(devTarget + "/up-one.txt") == "one" && readFile(devTarget + "/up-two.txt") == "two"; }));
+        QTRY_VERIFY_WITH_TIMEOUT(!dev->browser().isTransferring(), hang);
+
+        const QString stagingTarget = f.folder("toolbar-staging");
+        auto staging = makeView(stagingTarget, EnvironmentID::staging);
+        QVERIFY(waitListed(*staging, stagingTarget));
+        staging->confirm = answer;
+        staging->chooseUploadFiles = [&](QWidget *) { return QStringList{one}; };
+        staging->uploadFromPanel();
+        const SafeguardConfirmation typed{QStringLiteral("Upload to STAGING?"),
+                                          QStringLiteral("'up-one.txt' will be uploaded to a STAGING server."),
+                                          QStringLiteral("STAGING"), QStringLiteral("Upload")};
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first() == typed);
+        QTest::qWait(100);
+        QVERIFY(entries(stagingTarget).isEmpty());
+        agree = true;
+        staging->uploadFromPanel();
+        QVERIFY(waitUntil([&] { return readFile(stagingTarget + "/up-one.txt") == "one"; }));
+        QTRY_VERIFY_WITH_TIMEOUT(!staging->browser().isTransferring(), hang);
+        // A cancelled panel asks nothing.
+        staging->chooseUploadFiles = [](QWidget *) { return QStringList(); };
+        staging->uploadFromPanel();
+        QCOMPARE(asked.size(), 2);
+    }
+
     // Local files dropped on the table upload into the shown folder after the confirmation
     // (drops always ask); a cancelled one uploads nothing. Text alone, or a web link, is refused.
     void dropsUploadAfterConfirmation()
