@@ -1024,6 +1024,35 @@ private slots:
         QCOMPARE(asked.size(), 2);
     }
 
+    // Download offers one of the selected items in the save panel, by its name, and brings that
+    // one down; with nothing selected it offers nothing.
+    void toolbarDownloadOffersOneOfTheSelection()
+    {
+        auto view = makeView(m_dir);
+        QVERIFY(waitListed(*view, m_dir));
+        QStringList offered;
+        const QString target = f.m_login.filePath("toolbar-download");
+        view->chooseDownloadTarget = [&](QWidget *, const QString &name) {
+            offered << name;
+            return target;
+        };
+        view->downloadSelection();
+        QVERIFY(offered.isEmpty());
+        view->select({m_dir + "/notes.txt", m_dir + "/Zeta.conf"});
+        QCOMPARE(view->selection().size(), 2);
+        QToolButton *download = nullptr;
+        for (QToolButton *button : view->findChildren<QToolButton *>())
+            if (button->toolTip() == QStringLiteral("Download selected file"))
+                download = button;
+        QVERIFY(download && download->isEnabled());
+        download->click();
+        QCOMPARE(offered.size(), 1);
+        QVERIFY2(offered.first() == u"notes.txt" || offered.first() == u"Zeta.conf", qPrintable(offered.first()));
+        QVERIFY(waitUntil([&] { return readFile(target) == readFile(m_dir + "/" + offered.first()); }));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isTransferring(), hang);
+        QFile::remove(target);
+    }
+
     // Local files dropped on the table upload into the shown folder after the confirmation
     // (drops always ask); a cancelled one uploads nothing. Text alone, or a web link, is refused.
     void dropsUploadAfterConfirmation()

@@ -293,10 +293,7 @@ QWidget *SFTPBrowserView::makeToolbar()
     connect(upload, &QToolButton::clicked, this, &SFTPBrowserView::uploadFromPanel);
     m_downloadButton = actionButton(u"Download"_s, u"arrow.down.circle.fill"_s, u"Download selected file"_s, m_toolbar);
     m_downloadButton->setEnabled(false);
-    connect(m_downloadButton, &QToolButton::clicked, this, [this] {
-        if (const std::optional<SFTPItem> item = currentItem())
-            download(*item);
-    });
+    connect(m_downloadButton, &QToolButton::clicked, this, &SFTPBrowserView::downloadSelection);
     m_divider = new QWidget(m_toolbar);
     m_divider->setFixedSize(1, 14);
     m_divider->setStyleSheet(u"background: #34373F;"_s);
@@ -310,10 +307,8 @@ QWidget *SFTPBrowserView::makeToolbar()
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     auto *more = new QMenu(m_moreButton);
     more->addAction(Symbols::icon(u"arrow.up.circle.fill"_s), u"Upload"_s, this, &SFTPBrowserView::uploadFromPanel);
-    QAction *downloadAction = more->addAction(Symbols::icon(u"arrow.down.circle.fill"_s), u"Download"_s, this, [this] {
-        if (const std::optional<SFTPItem> item = currentItem())
-            download(*item);
-    });
+    QAction *downloadAction = more->addAction(Symbols::icon(u"arrow.down.circle.fill"_s), u"Download"_s, this,
+                                              &SFTPBrowserView::downloadSelection);
     more->addSeparator();
     more->addAction(Symbols::icon(u"doc.badge.plus"_s), u"New File"_s, this, &SFTPBrowserView::promptNewFile);
     more->addAction(Symbols::icon(u"folder.badge.plus"_s), u"New Folder"_s, this, &SFTPBrowserView::promptNewFolder);
@@ -706,12 +701,15 @@ void SFTPBrowserView::setFilterText(const QString &text)
     m_filter->setText(text);
 }
 
-std::optional<SFTPItem> SFTPBrowserView::currentItem() const
+void SFTPBrowserView::downloadSelection()
 {
-    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
-    if (!selected.isEmpty())
-        return m_model->itemAt(selected.first().row());
-    return std::nullopt;
+    if (m_selection.isEmpty())
+        return;
+    const QString path = *m_selection.cbegin();
+    const QList<SFTPItem> &items = m_browser->items();
+    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const SFTPItem &item) { return item.path == path; });
+    if (found != items.cend())
+        download(*found);
 }
 
 void SFTPBrowserView::navigate(const QString &path)
