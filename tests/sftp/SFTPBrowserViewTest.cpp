@@ -601,6 +601,48 @@ private slots:
         QTRY_COMPARE(fill(), resting);
     }
 
+    // With nothing selected, Download is drawn in the half-strength secondary grey, symbol and
+    // title alike; none of the action blue shows through.
+    void downloadIsGreyWhileNothingIsSelected()
+    {
+        SFTPBrowserView view(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, f.environment(), m_coordinator.get()});
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitListed(view, m_dir));
+        QToolButton *download = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->toolTip() == QStringLiteral("Download selected file"))
+                download = button;
+        QVERIFY(download);
+        QVERIFY(!download->isEnabled());
+        const QImage symbol = download->icon().pixmap(QSize(15, 15), QIcon::Disabled).toImage();
+        QColor strongest(0, 0, 0, 0);
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x)
+                if (symbol.pixelColor(x, y).alpha() > strongest.alpha())
+                    strongest = symbol.pixelColor(x, y);
+        QVERIFY2(std::abs(strongest.alpha() - 128) <= 3 && std::abs(strongest.red() - 0x8E) <= 3
+                     && std::abs(strongest.blue() - 0x93) <= 3,
+                 qPrintable(strongest.name(QColor::HexArgb)));
+        // Text edges may carry colour fringes of their own; on average the drawn pixels lean
+        // to no hue.
+        const QImage drawn = download->grab().toImage();
+        const QColor ground = drawn.pixelColor(0, 0);
+        qint64 lean = 0, inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c == ground)
+                    continue;
+                lean += c.blue() - c.red();
+                ++inked;
+            }
+        QVERIFY(inked > 20);
+        QVERIFY2(lean / inked < 8, qPrintable(QString::number(double(lean) / inked)));
+        saveShot(view, "sftp-toolbar-download-disabled");
+    }
+
     // The busy card turns an indicator (no still symbol) and casts its shadow downwards: the
     // shade under the card is deeper than the shade over it.
     void busyCardTurnsAndCastsItsShadow()
@@ -932,6 +974,83 @@ private slots:
         QCOMPARE(readFile(twinUrls[1].toLocalFile()), QByteArray(5000, 'x'));
         view.reset();
         QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // The toolbar's Upload: a DEV host takes every chosen file at once; a STAGING host first
+    // asks for the typed environment name, and a refused answer uploads nothing.
+    void toolbarUploadAsksOnlyAboveDev()
+    {
+        const QString one = f.m_login.filePath("up-one.txt");
+        const QString two = f.m_login.filePath("up-two.txt");
+        QVERIFY(writeFile(one, "one") && writeFile(two, "two"));
+        QList<SafeguardConfirmation> asked;
+        bool agree = false;
+        const auto answer = [&](const SafeguardConfirmation &question, std::function<void()> onConfirm) {
+            asked << question;
+            if (agree)
+                onConfirm();
+        };
+
+        const QString devTarget = f.folder("toolbar-dev");
+        auto dev = makeView(devTarget);
+        QVERIFY(waitListed(*dev, devTarget));
+        dev->confirm = answer;
+        dev->chooseUploadFiles = [&](QWidget *) { return QStringList{one, two}; };
+        dev->uploadFromPanel();
+        QVERIFY(asked.isEmpty());
+        QVERIFY(waitUntil([&] { return readFile(devTarget + "/up-one.txt") == "one" && readFile(devTarget + "/up-two.txt") == "two"; }));
+        QTRY_VERIFY_WITH_TIMEOUT(!dev->browser().isTransferring(), hang);
+
+        const QString stagingTarget = f.folder("toolbar-staging");
+        auto staging = makeView(stagingTarget, EnvironmentID::staging);
+        QVERIFY(waitListed(*staging, stagingTarget));
+        staging->confirm = answer;
+        staging->chooseUploadFiles = [&](QWidget *) { return QStringList{one}; };
+        staging->uploadFromPanel();
+        const SafeguardConfirmation typed{QStringLiteral("Upload to STAGING?"),
+                                          QStringLiteral("'up-one.txt' will be uploaded to a STAGING server."),
+                                          QStringLiteral("STAGING"), QStringLiteral("Upload")};
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first() == typed);
+        QTest::qWait(100);
+        QVERIFY(entries(stagingTarget).isEmpty());
+        agree = true;
+        staging->uploadFromPanel();
+        QVERIFY(waitUntil([&] { return readFile(stagingTarget + "/up-one.txt") == "one"; }));
+        QTRY_VERIFY_WITH_TIMEOUT(!staging->browser().isTransferring(), hang);
+        // A cancelled panel asks nothing.
+        staging->chooseUploadFiles = [](QWidget *) { return QStringList(); };
+        staging->uploadFromPanel();
+        QCOMPARE(asked.size(), 2);
+    }
+
+    // Download offers one of the selected items in the save panel, by its name, and brings that
+    // one down; with nothing selected it offers nothing.
+    void toolbarDownloadOffersOneOfTheSelection()
+    {
+        auto view = makeView(m_dir);
+        QVERIFY(waitListed(*view, m_dir));
+        QStringList offered;
+        const QString target = f.m_login.filePath("toolbar-download");
+        view->chooseDownloadTarget = [&](QWidget *, const QString &name) {
+            offered << name;
+            return target;
+        };
+        view->downloadSelection();
+        QVERIFY(offered.isEmpty());
+        view->select({m_dir + "/notes.txt", m_dir + "/Zeta.conf"});
+        QCOMPARE(view->selection().size(), 2);
+        QToolButton *download = nullptr;
+        for (QToolButton *button : view->findChildren<QToolButton *>())
+            if (button->toolTip() == QStringLiteral("Download selected file"))
+                download = button;
+        QVERIFY(download && download->isEnabled());
+        download->click();
+        QCOMPARE(offered.size(), 1);
+        QVERIFY2(offered.first() == u"notes.txt" || offered.first() == u"Zeta.conf", qPrintable(offered.first()));
+        QVERIFY(waitUntil([&] { return readFile(target) == readFile(m_dir + "/" + offered.first()); }));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isTransferring(), hang);
+        QFile::remove(target);
     }
 
     // Local files dropped on the table upload into the shown folder after the confirmation

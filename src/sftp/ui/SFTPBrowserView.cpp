@@ -59,6 +59,8 @@ namespace {
 const QColor actionBlue = QColor::fromRgbF(0.35f, 0.78f, 1.0f);
 const QColor folderBlue(0x64, 0xB5, 0xF6); // the folder symbol of the file lists
 const QColor badgeBlue(0x64, 0xB5, 0xF6);
+// A disabled action, symbol and title alike: the secondary grey at half strength.
+const QColor disabledGrey = QColor::fromRgbF(0x8E / 255.0f, 0x8E / 255.0f, 0x93 / 255.0f, 0.5f);
 // Larger files are offered for download instead of the editor.
 constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
 constexpr int nameMinimumWidth = 160;
@@ -88,7 +90,7 @@ QToolButton *actionButton(const QString &title, const QString &symbol, const QSt
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setIcon(Symbols::icon(symbol, actionBlue));
+    button->setIcon(Symbols::icon(symbol, actionBlue, disabledGrey));
     return button;
 }
 
@@ -240,7 +242,7 @@ QWidget *SFTPBrowserView::makeToolbar()
 {
     m_toolbar = styledBox(u"sftpToolbar"_s, u"#sftpToolbar { background: rgba(0, 0, 0, 0.2); }"
                                             "QToolButton { color: #59C7FF; border: none; background: transparent; font-weight: 500; }"
-                                            "QToolButton:disabled { color: #6E6E6E; }"
+                                            "QToolButton:disabled { color: rgba(142, 142, 147, 0.5); }"
                                             "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"
                                             "QToolButton::menu-indicator { image: none; }"_s,
                           this);
@@ -291,10 +293,7 @@ QWidget *SFTPBrowserView::makeToolbar()
     connect(upload, &QToolButton::clicked, this, &SFTPBrowserView::uploadFromPanel);
     m_downloadButton = actionButton(u"Download"_s, u"arrow.down.circle.fill"_s, u"Download selected file"_s, m_toolbar);
     m_downloadButton->setEnabled(false);
-    connect(m_downloadButton, &QToolButton::clicked, this, [this] {
-        if (const std::optional<SFTPItem> item = currentItem())
-            download(*item);
-    });
+    connect(m_downloadButton, &QToolButton::clicked, this, &SFTPBrowserView::downloadSelection);
     m_divider = new QWidget(m_toolbar);
     m_divider->setFixedSize(1, 14);
     m_divider->setStyleSheet(u"background: #34373F;"_s);
@@ -308,10 +307,8 @@ QWidget *SFTPBrowserView::makeToolbar()
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     auto *more = new QMenu(m_moreButton);
     more->addAction(Symbols::icon(u"arrow.up.circle.fill"_s), u"Upload"_s, this, &SFTPBrowserView::uploadFromPanel);
-    QAction *downloadAction = more->addAction(Symbols::icon(u"arrow.down.circle.fill"_s), u"Download"_s, this, [this] {
-        if (const std::optional<SFTPItem> item = currentItem())
-            download(*item);
-    });
+    QAction *downloadAction = more->addAction(Symbols::icon(u"arrow.down.circle.fill"_s), u"Download"_s, this,
+                                              &SFTPBrowserView::downloadSelection);
     more->addSeparator();
     more->addAction(Symbols::icon(u"doc.badge.plus"_s), u"New File"_s, this, &SFTPBrowserView::promptNewFile);
     more->addAction(Symbols::icon(u"folder.badge.plus"_s), u"New Folder"_s, this, &SFTPBrowserView::promptNewFolder);
@@ -704,12 +701,15 @@ void SFTPBrowserView::setFilterText(const QString &text)
     m_filter->setText(text);
 }
 
-std::optional<SFTPItem> SFTPBrowserView::currentItem() const
+void SFTPBrowserView::downloadSelection()
 {
-    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
-    if (!selected.isEmpty())
-        return m_model->itemAt(selected.first().row());
-    return std::nullopt;
+    if (m_selection.isEmpty())
+        return;
+    const QString path = *m_selection.cbegin();
+    const QList<SFTPItem> &items = m_browser->items();
+    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const SFTPItem &item) { return item.path == path; });
+    if (found != items.cend())
+        download(*found);
 }
 
 void SFTPBrowserView::navigate(const QString &path)

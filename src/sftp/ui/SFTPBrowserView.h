@@ -93,6 +93,8 @@ public:
     void goUp();
     void runDeepSearch(const QString &text);
     void uploadFromPanel();
+    // One of the selected paths (whichever the set yields first), when the listing still holds it.
+    void downloadSelection();
     // `refusal`, when given, is shown again once the files have started: starting them clears
     // the banner, and what was refused must stay in sight.
     void uploadFiles(const QStringList &files, TransferOrigin origin, const QString &refusal = {});
@@ -138,7 +140,6 @@ private:
     void refreshBanner();
     void refreshCompletion();
     void showRowMenu(const QPoint &at, bool fromKeyboard);
-    std::optional<SFTPItem> currentItem() const;
     // Through the transfer confirmation; `refused` runs when it is cancelled or replaced.
     void requestTransfer(const SFTPTransferRequest &request, TransferOrigin origin, std::function<void()> run,
                          std::function<void()> refused = {});
