@@ -22,7 +22,7 @@ namespace obre {
 
 namespace {
 
-constexpr qreal headerHeight = SplitPaneState::paneHeaderHeight;
+constexpr qreal headerHeight = SplitPaneState::headerHeight;
 
 QRectF headerCloseRect(const QRectF &header)
 {
