@@ -744,6 +744,9 @@ private slots:
         w.view->resize(400, 650); // as narrow as the window goes
         QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
         QVERIFY(rowTexts() != whole);
+        // The rows take the pane's width less 28 points on each side, at most 340.
+        for (QPushButton *button : overlay->chooser()->findChildren<QPushButton *>("SplitCandidate"))
+            QCOMPARE(button->width(), std::min(340, overlay->chooser()->width() - 2 * 28));
         w.view->resize(1000, 650);
         QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
         QCOMPARE(rowTexts(), whole);

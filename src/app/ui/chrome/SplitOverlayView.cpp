@@ -58,6 +58,8 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     m_chooser->setAutoFillBackground(true);
     m_chooser->setStyleSheet(QStringLiteral("#SplitChooser { background: #111113; }"));
     auto *column = new QVBoxLayout(m_chooser);
+    // The rows' own 28 points of padding are all there is at the sides.
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
     column->addStretch();
     auto *symbol = new QLabel(m_chooser);
