@@ -744,9 +744,14 @@ private slots:
         w.view->resize(400, 650); // as narrow as the window goes
         QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
         QVERIFY(rowTexts() != whole);
-        // The rows take the pane's width less 28 points on each side, at most 340.
+        // In a pane narrower than 340 + 2 × 28 the rows take its width less 28 points a side.
+        w.view->resize(800, 650);
+        QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
+        rowTexts();
+        const int paneWidth = overlay->chooser()->width();
+        QVERIFY2(paneWidth < 340 + 2 * 28 && paneWidth > 200, qPrintable(QString::number(paneWidth)));
         for (QPushButton *button : overlay->chooser()->findChildren<QPushButton *>("SplitCandidate"))
-            QCOMPARE(button->width(), std::min(340, overlay->chooser()->width() - 2 * 28));
+            QCOMPARE(button->width(), paneWidth - 2 * 28);
         w.view->resize(1000, 650);
         QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
         QCOMPARE(rowTexts(), whole);
