@@ -711,6 +711,15 @@ private slots:
         QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
         QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@127.0.0.1"));
         apptest::shoot(*w.view, "split-chooser-kinds");
+        // The divider's line is one sharp column of #34373F.
+        {
+            const QImage shot = overlay->grab().toImage();
+            const QRect divider = overlay->divider()->geometry();
+            QStringList columns;
+            for (int x = divider.left(); x <= divider.right(); ++x)
+                columns << shot.pixelColor(int(x * shot.devicePixelRatio()), shot.height() / 2).name();
+            QCOMPARE(columns.count(QStringLiteral("#34373f")), 1);
+        }
 
         // The pointer over a row brightens it (white 5.5 % → 10 %, eased over a tenth of a
         // second); leaving it, it goes back.

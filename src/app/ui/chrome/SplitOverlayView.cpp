@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace obre {
 
 namespace {
@@ -280,7 +282,9 @@ void SplitOverlayView::paintEvent(QPaintEvent *)
             paintHeader(painter, QRectF(g.rightPane.left(), 0, g.rightPane.width(), headerHeight), *right,
                         selected == right->id);
     painter.fillRect(g.divider, QColor(0x191A1B));
-    painter.fillRect(QRectF(g.divider.center().x() - 0.5, 0, 1, height()), QColor(QStringLiteral("#34373F")));
+    // On whole pixels: centred between two of them the line would blur into both.
+    const qreal lineX = std::floor(g.divider.left() + (SplitPaneState::dividerWidth - 1) / 2);
+    painter.fillRect(QRectF(lineX, 0, 1, height()), QColor(QStringLiteral("#34373F")));
 }
 
 void SplitOverlayView::fitCandidateRows()
