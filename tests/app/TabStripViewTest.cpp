@@ -85,6 +85,15 @@ struct StripWindow {
     }
 };
 
+// What a widget paints itself, without its children, at a point.
+QColor ownPaint(QWidget &widget, const QPoint &at)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image.pixelColor(at);
+}
+
 } // namespace
 
 // The tab strip, its menu and the split view in a real window, with real shells.
@@ -919,6 +928,8 @@ private slots:
             QVERIFY(cover->geometry().width() > before.width());
             QCOMPARE(cover->grab().toImage().pixelColor(cover->width() / 2, cover->height() / 2), QColor("#1A1A1C"));
             QVERIFY(overlay->paneView(1)->isVisible());
+            // The overlay itself lays no terminal cover under the web page.
+            QCOMPARE(ownPaint(*overlay, g.rightContent.center().toPoint()).alpha(), 0);
             apptest::shoot(*w.view, "split-drag-covers-the-file-browser");
             QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(60, 0));
             QTRY_VERIFY(!cover->isVisible());
@@ -944,6 +955,23 @@ private slots:
         QTRY_COMPARE(w.view->terminalStack().pane(shell.id)->geometry(), g.leftContent.toAlignedRect());
         QVERIFY(shows(1, "WebWorkspaceView", g.rightContent));
         apptest::shoot(*w.view, "split-shell-and-web");
+        // A drag covers the terminal side, and only it.
+        {
+            QWidget *divider = overlay->divider();
+            const QPoint middle = divider->rect().center();
+            QTest::mousePress(divider, Qt::LeftButton, {}, middle);
+            QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(30, 0)),
+                             divider->mapToGlobal(QPointF(middle + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(divider, &move);
+            QVERIFY(overlay->liveFraction());
+            const SplitPaneGeometry live = splitPaneGeometry(*overlay->liveFraction(), stack.width(), stack.height());
+            QCOMPARE(ownPaint(*overlay, live.leftContent.center().toPoint()).name(),
+                     QColor::fromRgbF(0.04, 0.05, 0.07).name());
+            QCOMPARE(ownPaint(*overlay, live.rightContent.center().toPoint()).alpha(), 0);
+            QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(30, 0));
+            state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, shell.id, web, 0.5});
+        }
 
         // Reverse Views exchanges the sides: each pane's view follows its tab.
         state.tabs().swapSplitPanes();

@@ -270,9 +270,15 @@ void SplitOverlayView::paintEvent(QPaintEvent *)
     const SplitPaneGeometry g = geometry();
     const std::optional<QUuid> selected = m_state.tabs().selectedTabId();
     if (m_liveFraction) {
-        // The panes beneath are covered while the divider moves.
-        painter.fillRect(g.leftContent, QColor::fromRgbF(0.04, 0.05, 0.07));
-        painter.fillRect(g.rightContent, QColor::fromRgbF(0.04, 0.05, 0.07));
+        // The terminals beneath are covered while the divider moves: they are laid out again
+        // once it ends. The other kinds keep their own look (a file browser has a cover of its own).
+        const auto coversTerminal = [&](const std::optional<QUuid> &id, const QRectF &content) {
+            const WorkspaceTab *tab = id ? m_state.tabs().tab(*id) : nullptr;
+            if (tab && (m_split->mode == SplitPaneMode::terminal || tab->kind() == TabKind::terminal))
+                painter.fillRect(content, QColor::fromRgbF(0.04, 0.05, 0.07));
+        };
+        coversTerminal(m_split->leftSessionId, g.leftContent);
+        coversTerminal(m_split->rightSessionId, g.rightContent);
     }
     if (const WorkspaceTab *left = m_state.tabs().tab(m_split->leftSessionId))
         paintHeader(painter, QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight), *left,
