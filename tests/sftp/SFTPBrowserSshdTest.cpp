@@ -877,6 +877,18 @@ private slots:
         // Each transfer child leaves its exit line, the download its command line before it.
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[upload.exit] exitCode=0 local='" + local + "' stderr=<empty>"), hang);
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[download.audit] exec="), hang);
+        // Its command line ends in the last three ssh arguments, each pair split by " ⎯ ".
+        {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            const auto audit = std::find_if(logs.crbegin(), logs.crend(), [](const LogMessage &m) {
+                return m.text.startsWith("[download.audit] exec=");
+            });
+            QVERIFY(audit != logs.crend());
+            const QString tail = QStringLiteral(" argv-tail=-- \u23AF ") + f.session().username
+                + QStringLiteral("@127.0.0.1 \u23AF cat -- '") + dir
+                + QStringLiteral("/-up load '\\''it'\\''.bin' local='");
+            QVERIFY2(audit->text.contains(tail), qPrintable(audit->text));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, QStringLiteral("[download.exit] exitCode=0 localBytesWritten=%1 stderr=<empty>").arg(payload.size())), hang);
         QVERIFY(!browser->isTransferring());
         // The end stays in view until dismissed; an error takes its place.
