@@ -471,6 +471,11 @@ private slots:
         // Only its owner could read it there, and so here.
         QCOMPARE(::stat(QFile::encodeName(local + "/copy.conf").constData(), &info), 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        // Its two lines: the command before the child, what it wrote after.
+        QVERIFY(consoleHas(LogCategory::info, "[download.sudo.audit] exec="));
+        QVERIFY(consoleHas(LogCategory::info,
+                           QStringLiteral("[download.sudo.exit] exitCode=0 localBytesWritten=%1 stderr=")
+                               .arg(QStringLiteral("changed \u00fc\n").toUtf8().size())));
         QVERIFY(!QCoro::waitFor(browser->sudoDownload(itemFor(home + "/missing.conf"), local + "/missing.conf", password)));
         QVERIFY2(browser->lastError()->startsWith("File not found: "), qPrintable(*browser->lastError()));
         QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.conf"});
