@@ -720,6 +720,8 @@ private slots:
         QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
         QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@127.0.0.1"));
         apptest::shoot(*w.view, "split-chooser-kinds");
+        // "Exit Split View" with its symbol at 11 points.
+        QCOMPARE(overlay->chooser()->findChild<QPushButton *>("ChooserExitSplit")->iconSize(), QSize(11, 11));
         // The divider's line is one sharp column of #34373F.
         {
             const QImage shot = overlay->grab().toImage();

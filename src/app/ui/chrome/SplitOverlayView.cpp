@@ -79,6 +79,7 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     auto *exit = new QPushButton(Symbols::icon(QStringLiteral("rectangle.on.rectangle.slash"), AppPalette::white(0.4)),
                                  QStringLiteral("Exit Split View"), m_chooser);
     exit->setObjectName(QStringLiteral("ChooserExitSplit"));
+    exit->setIconSize(QSize(11, 11));
     exit->setCursor(Qt::PointingHandCursor);
     exit->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,102); background: rgba(255,255,255,15);"
                                        " border: none; border-radius: 6px; padding: 8px 14px; font-size: 12px; }"));
