@@ -504,7 +504,7 @@ QCoro::Task<bool> SFTPBrowser::sudoDownload(SFTPItem item, QString localPath, QS
             QFile::remove(partial);
         setLastError(*failure);
         AppLogger::shared().error(QStringLiteral("sudo_download_failed") + where + QStringLiteral(": ")
-                                      + (outcome.error ? userMessage(*outcome.error, QStringLiteral("sudo download failed"))
+                                      + (outcome.error ? transferErrorMessage(*outcome.error, QStringLiteral("sudo download failed"))
                                                        : *failure),
                                   LogSource::security);
         m_connection->audit(QStringLiteral("file_downloaded"), SFTPConnection::AuditOutcome::failure, item.name,
@@ -568,7 +568,7 @@ QCoro::Task<bool> SFTPBrowser::sudoSave(QString content, QString path, QString p
         if (upload.error) {
             uploaded = false;
             AppLogger::shared().error(QStringLiteral("SFTP sudo-save staging upload failed: ")
-                                          + userMessage(*upload.error, QStringLiteral("scp failed")),
+                                          + transferErrorMessage(*upload.error, QStringLiteral("scp failed")),
                                       LogSource::files);
         }
     }
@@ -658,7 +658,7 @@ QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
     if (self)
         changeTransferCount(-1);
     if (outcome.error) {
-        const QString message = userMessage(*outcome.error, QStringLiteral("ssh upload failed"));
+        const QString message = transferErrorMessage(*outcome.error, QStringLiteral("ssh upload failed"));
         if (self)
             setLastError(QStringLiteral("Save failed: ") + message);
         AppLogger::shared().error(QStringLiteral("SFTP save '") + name + QStringLiteral("' failed: ") + message,

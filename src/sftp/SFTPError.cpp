@@ -24,7 +24,7 @@ QString SFTPError::description() const
     return message;
 }
 
-QString userMessage(const SFTPError &error, const QString &fallback)
+QString transferErrorMessage(const SFTPError &error, const QString &fallback)
 {
     // A command that said nothing gets the caller's words for what failed; one whose
     // complaint is only blanks is told by its exit status.
@@ -49,7 +49,7 @@ QString transferFailureMessage(const SFTPError &error, const QString &fallback)
 {
     if (error.kind == SFTPError::Kind::connectionLost)
         return QStringLiteral("The connection to ") + error.message + QStringLiteral(" was lost; nothing was saved.");
-    return userMessage(error, fallback);
+    return transferErrorMessage(error, fallback);
 }
 
 QString sudoFailureMessage(const SFTPError &error, const QString &path)

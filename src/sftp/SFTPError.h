@@ -31,7 +31,7 @@ struct SFTPError {
 // The message of a failed command as it came when it holds more than blanks; the fallback
 // when it is empty; otherwise (blanks, or another kind) the error's description, or the
 // fallback when that is empty.
-QString userMessage(const SFTPError &error, const QString &fallback);
+QString transferErrorMessage(const SFTPError &error, const QString &fallback);
 
 // The error with `text` as its message when it is a failed command that said nothing.
 SFTPError orSaying(SFTPError error, const QString &text);

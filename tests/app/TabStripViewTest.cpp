@@ -85,6 +85,15 @@ struct StripWindow {
     }
 };
 
+// What a widget paints itself, without its children, at a point.
+QColor ownPaint(QWidget &widget, const QPoint &at)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image.pixelColor(at);
+}
+
 } // namespace
 
 // The tab strip, its menu and the split view in a real window, with real shells.
@@ -711,6 +720,17 @@ private slots:
         QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
         QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@127.0.0.1"));
         apptest::shoot(*w.view, "split-chooser-kinds");
+        // "Exit Split View" with its symbol at 11 points.
+        QCOMPARE(overlay->chooser()->findChild<QPushButton *>("ChooserExitSplit")->iconSize(), QSize(11, 11));
+        // The divider's line is one sharp column of #34373F.
+        {
+            const QImage shot = overlay->grab().toImage();
+            const QRect divider = overlay->divider()->geometry();
+            QStringList columns;
+            for (int x = divider.left(); x <= divider.right(); ++x)
+                columns << shot.pixelColor(int(x * shot.devicePixelRatio()), shot.height() / 2).name();
+            QCOMPARE(columns.count(QStringLiteral("#34373f")), 1);
+        }
 
         // The pointer over a row brightens it (white 5.5 % → 10 %, eased over a tenth of a
         // second); leaving it, it goes back.
@@ -744,6 +764,14 @@ private slots:
         w.view->resize(400, 650); // as narrow as the window goes
         QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
         QVERIFY(rowTexts() != whole);
+        // In a pane narrower than 340 + 2 × 28 the rows take its width less 28 points a side.
+        w.view->resize(800, 650);
+        QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
+        rowTexts();
+        const int paneWidth = overlay->chooser()->width();
+        QVERIFY2(paneWidth < 340 + 2 * 28 && paneWidth > 200, qPrintable(QString::number(paneWidth)));
+        for (QPushButton *button : overlay->chooser()->findChildren<QPushButton *>("SplitCandidate"))
+            QCOMPARE(button->width(), paneWidth - 2 * 28);
         w.view->resize(1000, 650);
         QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
         QCOMPARE(rowTexts(), whole);
@@ -902,6 +930,8 @@ private slots:
             QVERIFY(cover->geometry().width() > before.width());
             QCOMPARE(cover->grab().toImage().pixelColor(cover->width() / 2, cover->height() / 2), QColor("#1A1A1C"));
             QVERIFY(overlay->paneView(1)->isVisible());
+            // The overlay itself lays no terminal cover under the web page.
+            QCOMPARE(ownPaint(*overlay, g.rightContent.center().toPoint()).alpha(), 0);
             apptest::shoot(*w.view, "split-drag-covers-the-file-browser");
             QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(60, 0));
             QTRY_VERIFY(!cover->isVisible());
@@ -927,6 +957,23 @@ private slots:
         QTRY_COMPARE(w.view->terminalStack().pane(shell.id)->geometry(), g.leftContent.toAlignedRect());
         QVERIFY(shows(1, "WebWorkspaceView", g.rightContent));
         apptest::shoot(*w.view, "split-shell-and-web");
+        // A drag covers the terminal side, and only it.
+        {
+            QWidget *divider = overlay->divider();
+            const QPoint middle = divider->rect().center();
+            QTest::mousePress(divider, Qt::LeftButton, {}, middle);
+            QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(30, 0)),
+                             divider->mapToGlobal(QPointF(middle + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(divider, &move);
+            QVERIFY(overlay->liveFraction());
+            const SplitPaneGeometry live = splitPaneGeometry(*overlay->liveFraction(), stack.width(), stack.height());
+            QCOMPARE(ownPaint(*overlay, live.leftContent.center().toPoint()).name(),
+                     QColor::fromRgbF(0.04, 0.05, 0.07).name());
+            QCOMPARE(ownPaint(*overlay, live.rightContent.center().toPoint()).alpha(), 0);
+            QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(30, 0));
+            state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, shell.id, web, 0.5});
+        }
 
         // Reverse Views exchanges the sides: each pane's view follows its tab.
         state.tabs().swapSplitPanes();

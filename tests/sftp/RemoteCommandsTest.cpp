@@ -533,11 +533,11 @@ private slots:
                  QStringLiteral("SSH command failed (exit 2): No such file"));
         // No error output: the fallback, never a bare "(exit 1):" nor the command; only blanks:
         // the exit status in the error's own words.
-        QCOMPARE(userMessage(SFTPError::commandFailed(1, ""), "fallback"), QStringLiteral("fallback"));
-        QCOMPARE(userMessage(SFTPError::commandFailed(1, "  \n"), "fallback"), QStringLiteral("SSH command failed (exit 1)."));
+        QCOMPARE(transferErrorMessage(SFTPError::commandFailed(1, ""), "fallback"), QStringLiteral("fallback"));
+        QCOMPARE(transferErrorMessage(SFTPError::commandFailed(1, "  \n"), "fallback"), QStringLiteral("SSH command failed (exit 1)."));
         QCOMPARE(SFTPError::commandFailed(1, "").description(), QStringLiteral("SSH command failed (exit 1)."));
-        QCOMPARE(userMessage(SFTPError::commandFailed(1, "denied\n"), "fallback"), QStringLiteral("denied\n"));
-        QCOMPARE(userMessage(SFTPError{SFTPError::Kind::cancelled, -1, {}}, "fallback"), QStringLiteral("Cancelled."));
+        QCOMPARE(transferErrorMessage(SFTPError::commandFailed(1, "denied\n"), "fallback"), QStringLiteral("denied\n"));
+        QCOMPARE(transferErrorMessage(SFTPError{SFTPError::Kind::cancelled, -1, {}}, "fallback"), QStringLiteral("Cancelled."));
         QCOMPARE(transferFailureMessage(SFTPError::connectionLost("db1"), "fallback"),
                  QStringLiteral("The connection to db1 was lost; nothing was saved."));
         QCOMPARE(SFTPError::connectionLost("db1").description(), QStringLiteral("The connection to db1 was lost."));

@@ -472,6 +472,11 @@ private slots:
         // Only its owner could read it there, and so here.
         QCOMPARE(::stat(QFile::encodeName(local + "/copy.conf").constData(), &info), 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        // Its two lines: the command before the child, what it wrote after.
+        QVERIFY(consoleHas(LogCategory::info, "[download.sudo.audit] exec="));
+        QVERIFY(consoleHas(LogCategory::info,
+                           QStringLiteral("[download.sudo.exit] exitCode=0 localBytesWritten=%1 stderr=")
+                               .arg(QStringLiteral("changed \u00fc\n").toUtf8().size())));
         QVERIFY(!QCoro::waitFor(browser->sudoDownload(itemFor(home + "/missing.conf"), local + "/missing.conf", password)));
         QVERIFY2(browser->lastError()->startsWith("File not found: "), qPrintable(*browser->lastError()));
         QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.conf"});
@@ -915,6 +920,18 @@ private slots:
         // Each transfer child leaves its exit line, the download its command line before it.
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[upload.exit] exitCode=0 local='" + local + "' stderr=<empty>"), hang);
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[download.audit] exec="), hang);
+        // Its command line ends in the last three ssh arguments, each pair split by " ⎯ ".
+        {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            const auto audit = std::find_if(logs.crbegin(), logs.crend(), [](const LogMessage &m) {
+                return m.text.startsWith("[download.audit] exec=");
+            });
+            QVERIFY(audit != logs.crend());
+            const QString tail = QStringLiteral(" argv-tail=-- \u23AF ") + f.session().username
+                + QStringLiteral("@127.0.0.1 \u23AF cat -- '") + dir
+                + QStringLiteral("/-up load '\\''it'\\''.bin' local='");
+            QVERIFY2(audit->text.contains(tail), qPrintable(audit->text));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, QStringLiteral("[download.exit] exitCode=0 localBytesWritten=%1 stderr=<empty>").arg(payload.size())), hang);
         QVERIFY(!browser->isTransferring());
         // The end stays in view until dismissed; an error takes its place.

@@ -18,11 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace obre {
 
 namespace {
 
-constexpr qreal headerHeight = SplitPaneState::paneHeaderHeight;
+constexpr qreal headerHeight = SplitPaneState::headerHeight;
 
 QRectF headerCloseRect(const QRectF &header)
 {
@@ -58,6 +60,8 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     m_chooser->setAutoFillBackground(true);
     m_chooser->setStyleSheet(QStringLiteral("#SplitChooser { background: #111113; }"));
     auto *column = new QVBoxLayout(m_chooser);
+    // The rows' own 28 points of padding are all there is at the sides.
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
     column->addStretch();
     auto *symbol = new QLabel(m_chooser);
@@ -75,6 +79,7 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     auto *exit = new QPushButton(Symbols::icon(QStringLiteral("rectangle.on.rectangle.slash"), AppPalette::white(0.4)),
                                  QStringLiteral("Exit Split View"), m_chooser);
     exit->setObjectName(QStringLiteral("ChooserExitSplit"));
+    exit->setIconSize(QSize(11, 11));
     exit->setCursor(Qt::PointingHandCursor);
     exit->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,102); background: rgba(255,255,255,15);"
                                        " border: none; border-radius: 6px; padding: 8px 14px; font-size: 12px; }"));
@@ -266,9 +271,15 @@ void SplitOverlayView::paintEvent(QPaintEvent *)
     const SplitPaneGeometry g = geometry();
     const std::optional<QUuid> selected = m_state.tabs().selectedTabId();
     if (m_liveFraction) {
-        // The panes beneath are covered while the divider moves.
-        painter.fillRect(g.leftContent, QColor::fromRgbF(0.04, 0.05, 0.07));
-        painter.fillRect(g.rightContent, QColor::fromRgbF(0.04, 0.05, 0.07));
+        // The terminals beneath are covered while the divider moves: they are laid out again
+        // once it ends. The other kinds keep their own look (a file browser has a cover of its own).
+        const auto coversTerminal = [&](const std::optional<QUuid> &id, const QRectF &content) {
+            const WorkspaceTab *tab = id ? m_state.tabs().tab(*id) : nullptr;
+            if (tab && (m_split->mode == SplitPaneMode::terminal || tab->kind() == TabKind::terminal))
+                painter.fillRect(content, QColor::fromRgbF(0.04, 0.05, 0.07));
+        };
+        coversTerminal(m_split->leftSessionId, g.leftContent);
+        coversTerminal(m_split->rightSessionId, g.rightContent);
     }
     if (const WorkspaceTab *left = m_state.tabs().tab(m_split->leftSessionId))
         paintHeader(painter, QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight), *left,
@@ -278,7 +289,9 @@ void SplitOverlayView::paintEvent(QPaintEvent *)
             paintHeader(painter, QRectF(g.rightPane.left(), 0, g.rightPane.width(), headerHeight), *right,
                         selected == right->id);
     painter.fillRect(g.divider, QColor(0x191A1B));
-    painter.fillRect(QRectF(g.divider.center().x() - 0.5, 0, 1, height()), QColor(QStringLiteral("#34373F")));
+    // On whole pixels: centred between two of them the line would blur into both.
+    const qreal lineX = std::floor(g.divider.left() + (SplitPaneState::dividerWidth - 1) / 2);
+    painter.fillRect(QRectF(lineX, 0, 1, height()), QColor(QStringLiteral("#34373F")));
 }
 
 void SplitOverlayView::fitCandidateRows()
