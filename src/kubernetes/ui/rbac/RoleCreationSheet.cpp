@@ -42,7 +42,8 @@ void styleToggle(QPushButton *button, bool on, int pixelSize, const QString &pad
                               on ? u"rgba(249,115,22,0.12)"_s : u"rgba(255,255,255,%1)"_s.arg(offBackground),
                               QString::number(radius), QString::number(pixelSize),
                               QString::number(on ? weightOn : weightOff), padding));
-    const QColor outline = on ? QColor(249, 115, 22, qRound(onOutline * 255)) : QColor(255, 255, 255, qRound(0.06 * 255));
+    const QColor outline =
+        on ? QColor(249, 115, 22, qRound(onOutline * 255)) : QColor(255, 255, 255, qRound(0.06 * 255));
     HairlineOutline::apply(button, outline, radius);
 }
 
