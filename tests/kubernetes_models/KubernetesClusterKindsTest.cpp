@@ -221,6 +221,14 @@ private slots:
         QCOMPARE(node.gpuCount(), gpus);
     }
 
+    // A node without a name keeps its place, as the empty text.
+    void nodeNamesKeepNamelessNodes()
+    {
+        const QList<Node> nodes{read<Node>(R"({"metadata":{"name":"a"}})"), read<Node>("{}"),
+                                read<Node>(R"({"metadata":{}})"), read<Node>(R"({"metadata":{"name":"b"}})")};
+        QCOMPARE(nodeNames(nodes), (QStringList{"a", "", "", "b"}));
+    }
+
     void services_data()
     {
         QTest::addColumn<QByteArray>("json");

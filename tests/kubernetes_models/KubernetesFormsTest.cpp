@@ -544,6 +544,10 @@ private slots:
         ruleEdits::addAPIGroup(rule, QStringLiteral("example.com"));
         ruleEdits::addAPIGroup(rule, QStringLiteral("  "));
         QCOMPARE(rule.apiGroups, QStringList({"apps", QString(), "example.com"}));
+        // Only spaces and tabs are trimmed: a no-break space stays part of what was typed.
+        ruleEdits::addAPIGroup(rule, QStringLiteral(" \u00A0x.io"));
+        QCOMPARE(rule.apiGroups.last(), QStringLiteral("\u00A0x.io"));
+        rule.apiGroups.removeLast();
         ruleEdits::toggle(rule.apiGroups, QString());
         QCOMPARE(rule.apiGroups, QStringList({"apps", "example.com"}));
         rule.verbs = {QStringLiteral("get"), QStringLiteral("*"), QStringLiteral("get")};

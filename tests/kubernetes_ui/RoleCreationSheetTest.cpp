@@ -12,6 +12,7 @@
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 
 #include "kubernetes/models/PolicyRuleEdits.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/HairlineRule.h"
 #include "platform/ui/Motion.h"
 
@@ -294,6 +295,38 @@ private slots:
             QCOMPARE(rule->color(), QColor(255, 255, 255, 15));
             QCOMPARE(rule->height(), 1);
         }
+
+        // The rule card and its toggle buttons are outlined half a point wide too, in the
+        // strength of their state: the card white 0.07, an off button white 0.06, an on one
+        // orange 0.3 (quick group, "*") or 0.35 (verb).
+        RBACRuleEditor *card = sheet.cards().first();
+        const auto outlineOf = [](const QWidget *widget) -> std::pair<QColor, qreal> {
+            const HairlineOutline *outline = HairlineOutline::of(widget);
+            return outline ? std::pair{outline->color(), outline->cornerRadius()} : std::pair{QColor(), -1.0};
+        };
+        const QColor orange(249, 115, 22);
+        const auto at = [](QColor color, double opacity) {
+            color.setAlpha(qRound(opacity * 255));
+            return color;
+        };
+        QCOMPARE(outlineOf(card), (std::pair{at(Qt::white, 0.07), 8.0}));
+        QCOMPARE(outlineOf(card->groupButton(u"core"_s)), (std::pair{at(orange, 0.3), 4.0}));
+        QCOMPARE(outlineOf(card->groupButton(u"apps"_s)), (std::pair{at(Qt::white, 0.06), 4.0}));
+        QCOMPARE(outlineOf(card->verbButton(u"get"_s)), (std::pair{at(Qt::white, 0.06), 4.0}));
+        QCOMPARE(outlineOf(card->allResourcesButton()), (std::pair{at(Qt::white, 0.06), 5.0}));
+        card->verbButton(u"get"_s)->click();
+        card->allResourcesButton()->click();
+        QCOMPARE(outlineOf(card->verbButton(u"get"_s)), (std::pair{at(orange, 0.35), 4.0}));
+        QCOMPARE(outlineOf(card->allResourcesButton()), (std::pair{at(orange, 0.3), 5.0}));
+        // No style-sheet border beside it: a whole pixel at the card's edge would be far
+        // stronger than the fill.
+        QImage shot(card->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::transparent);
+        card->render(&shot, {}, {}, QWidget::DrawChildren);
+        const int cardFill = qAlpha(shot.pixel(card->width() / 2, card->height() - 3));
+        const int cardEdge = qAlpha(shot.pixel(0, card->height() / 2));
+        QVERIFY2(cardEdge - cardFill < qRound(0.06 * 255),
+                 qPrintable(QStringLiteral("fill %1, edge %2").arg(cardFill).arg(cardEdge)));
     }
 
     // The verbs stand in their order, 5 apart, and wrap onto more lines when the card narrows;

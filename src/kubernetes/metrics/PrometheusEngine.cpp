@@ -131,10 +131,7 @@ void PrometheusEngine::log(const QUuid &clusterId, const QString &text, Level le
 
 QList<QString> PrometheusEngine::nodeNames(const QUuid &clusterId) const
 {
-    QList<QString> names;
-    for (const kube::Node &node : m_store.state(clusterId).list<kube::Node>())
-        names << (node.metadata && node.metadata->name ? *node.metadata->name : QString());
-    return names;
+    return kube::nodeNames(m_store.state(clusterId).list<kube::Node>());
 }
 
 void PrometheusEngine::start(const QUuid &clusterId)

@@ -115,4 +115,15 @@ struct Node {
     }
 };
 
+// The nodes' names in order, the empty text for a node without one (any range of nodes: a
+// list, or the store's list of a cluster's nodes).
+template<typename Nodes>
+QStringList nodeNames(const Nodes &nodes)
+{
+    QStringList names;
+    for (const Node &node : nodes)
+        names << nameOrEmpty(node.metadata);
+    return names;
+}
+
 } // namespace obre::kube

@@ -36,7 +36,7 @@ void toggle(QStringList &list, const QString &value)
 
 void addAPIGroup(Rule &rule, const QString &typed)
 {
-    const QString group = trimBlanks(typed);
+    const QString group = trimSpacesAndTabs(typed);
     if (!group.isEmpty() && !rule.apiGroups.contains(group))
         rule.apiGroups.append(group);
 }

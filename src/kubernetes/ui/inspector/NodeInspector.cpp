@@ -79,10 +79,8 @@ void appendMetricSections(QList<InspBlock> &blocks, const kube::Node &node, cons
             if (!prometheus)
                 return nullptr;
             if (build.firstShown && build.firstShown(QStringLiteral("chart"))) {
-                QStringList clusterNodes;
-                if (store)
-                    for (const kube::Node &each : store->state(clusterId).list<kube::Node>())
-                        clusterNodes << kube::nameOrEmpty(each.metadata);
+                const QStringList clusterNodes =
+                    store ? kube::nodeNames(store->state(clusterId).list<kube::Node>()) : QStringList();
                 // After the panel is drawn: a load publishes, which redraws the panel.
                 QTimer::singleShot(0, prometheus, [prometheus, clusterId, name, clusterNodes] {
                     prometheus->logChartOpened(name, clusterId, clusterNodes);

@@ -31,17 +31,20 @@ namespace {
 // A rule card's section titles stand a little tighter than the sheet's own.
 constexpr qreal ruleTitleSpacing = 0.6;
 
-// A quick group, verb or "*" button: orange while on.
+// A quick group, verb or "*" button: orange while on. Its outline is half a point wide,
+// painted, as a style sheet border cannot be.
 void styleToggle(QPushButton *button, bool on, int pixelSize, const QString &padding, int radius, double offBackground,
                  double onOutline, int weightOn, int weightOff)
 {
-    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
-                          " font-size: %5px; font-weight: %6; padding: %7; }"_s.arg(
+    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
+                          " font-size: %4px; font-weight: %5; padding: %6; }"_s.arg(
                               on ? u"#F97316"_s : u"#A0A0A0"_s,
                               on ? u"rgba(249,115,22,0.12)"_s : u"rgba(255,255,255,%1)"_s.arg(offBackground),
-                              on ? u"rgba(249,115,22,%1)"_s.arg(onOutline) : u"rgba(255,255,255,0.06)"_s,
                               QString::number(radius), QString::number(pixelSize),
                               QString::number(on ? weightOn : weightOff), padding));
+    const QColor outline =
+        on ? QColor(249, 115, 22, qRound(onOutline * 255)) : QColor(255, 255, 255, qRound(0.06 * 255));
+    HairlineOutline::apply(button, outline, radius);
 }
 
 QPushButton *plainButton(const QString &text, const QString &objectName)
@@ -87,8 +90,7 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     , m_rule(rule)
 {
     setObjectName(u"RBACRuleEditor"_s);
-    setStyleSheet(u"QFrame#RBACRuleEditor { background: rgba(255,255,255,0.03); border: 1px solid rgba(255,255,255,0.07);"
-                  " border-radius: 8px; }"_s);
+    setStyleSheet(u"QFrame#RBACRuleEditor { background: rgba(255,255,255,0.03); border: none; border-radius: 8px; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -261,6 +263,7 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
 
     setIndex(1);
     refresh();
+    HairlineOutline::apply(this, QColor(255, 255, 255, qRound(0.07 * 255)), 8);
 }
 
 void RBACRuleEditor::setIndex(int index)
