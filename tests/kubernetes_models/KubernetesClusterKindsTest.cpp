@@ -305,9 +305,9 @@ private slots:
             {"addresses":[{"ip":"10.0.0.3"},{"ip":"10.0.0.1"}],"ports":[{"port":8080}]}]})");
         QCOMPARE(endpoints.addressList(), QStringList({"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.1"}));
         QCOMPARE(endpoints.notReadyAddressList(), QStringList({"10.0.0.9"}));
-        QCOMPARE(endpoints.endpointsText(), "10.0.0.1, 10.0.0.2, 10.0.0.3 +1");
-        QCOMPARE(endpoints.portsText(), "80, 443, 8080");
-        QCOMPARE(read<Endpoints>("{}").endpointsText(), QString());
+        QCOMPARE(endpoints.addressSummary(), "10.0.0.1, 10.0.0.2, 10.0.0.3 +1");
+        QCOMPARE(endpoints.portSummary(), "80, 443, 8080");
+        QCOMPARE(read<Endpoints>("{}").addressSummary(), QString());
 
         const auto slice = read<EndpointSlice>(R"({"endpoints":[{"conditions":{"ready":true}},
             {"conditions":{"serving":true}},{"conditions":{"ready":false}},{"hints":{"forZones":[]}}],
@@ -316,7 +316,7 @@ private slots:
         // without the ready condition is ready, as the API defines it.
         QCOMPARE(slice.readyEndpointCount(), 3);
         QVERIFY(!slice.hasTopologyHints());
-        QCOMPARE(slice.portsText(), "1, 2, 3, 4 +2");
+        QCOMPARE(slice.portSummary(), "1, 2, 3, 4 +2");
         QVERIFY(read<EndpointSlice>(R"({"endpoints":[{},{"hints":{"forZones":[{"name":"a"}]}}]})").hasTopologyHints());
     }
 

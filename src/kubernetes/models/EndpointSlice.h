@@ -60,7 +60,7 @@ struct EndpointSlice {
     // Endpoints that are ready: those whose conditions do not say otherwise.
     qint64 readyEndpointCount() const;
     bool hasTopologyHints() const;
-    QString portsText() const { return endpointPortSummary(ports.value_or(QList<EndpointSlicePort>())); }
+    QString portSummary() const { return endpointPortSummary(ports.value_or(QList<EndpointSlicePort>())); }
 
     static constexpr auto fields()
     {

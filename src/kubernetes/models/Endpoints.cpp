@@ -44,7 +44,7 @@ QStringList Endpoints::notReadyAddressList() const
     return ipsOf(subsets, &EndpointSubset::notReadyAddresses);
 }
 
-QString Endpoints::portsText() const
+QString Endpoints::portSummary() const
 {
     QList<EndpointPort> ports;
     if (subsets)

@@ -72,8 +72,8 @@ struct Endpoints {
     QStringList addressList() const;
     QStringList notReadyAddressList() const;
     // The first three, then " +" and the rest.
-    QString endpointsText() const { return shortListText(addressList(), 3); }
-    QString portsText() const;
+    QString addressSummary() const { return shortListText(addressList(), 3); }
+    QString portSummary() const;
 
     static constexpr auto fields()
     {

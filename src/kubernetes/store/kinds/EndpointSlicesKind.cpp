@@ -54,7 +54,7 @@ K8sKindTable endpointSlicesTable()
          {column("addrType", "ADDRESS", 70, 55), &sliceAddressTypeCell},
          {column("endpoints", "ENDPOINTS", 84, 60), &sliceEndpointsCell},
          {column("ports", "PORTS", 120, 60),
-          +[](K8sRow &row, const EndpointSlice &slice, const QDateTime &) { addPresent(row, slice.portsText()); }},
+          +[](K8sRow &row, const EndpointSlice &slice, const QDateTime &) { addPresent(row, slice.portSummary()); }},
          {column("service", "SERVICE", 140, 80),
           +[](K8sRow &row, const EndpointSlice &slice, const QDateTime &) {
               addPresent(row, sliceLabel(slice, "kubernetes.io/service-name"), K8sCellStyle::medium);

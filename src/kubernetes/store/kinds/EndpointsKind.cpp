@@ -19,7 +19,7 @@ void endpointsNameCell(K8sRow &row, const Endpoints &endpoints, const QDateTime 
 
 void endpointsAddressCell(K8sRow &row, const Endpoints &endpoints, const QDateTime &)
 {
-    kinds::addPresent(row, endpoints.endpointsText(), K8sCellStyle::regular, endpoints.addressList().join(u'\n'));
+    kinds::addPresent(row, endpoints.addressSummary(), K8sCellStyle::regular, endpoints.addressList().join(u'\n'));
     kinds::elideMiddle(row);
 }
 
@@ -50,7 +50,7 @@ K8sKindDescriptor endpointsKind()
               {column("endpoints", "ENDPOINTS", 220, 100), &endpointsAddressCell},
               {column("ports", "PORTS", 110, 60),
                +[](K8sRow &row, const Endpoints &endpoints, const QDateTime &) {
-                   addPresent(row, endpoints.portsText());
+                   addPresent(row, endpoints.portSummary());
                }},
               {column("ready", "READY", 70, 54), &endpointsReadyCell},
               ageCell<Endpoints>()})});
