@@ -781,6 +781,17 @@ private slots:
         const bool overLimit = bytes.size() > LocalTextFile::editableSizeLimit;
         if (::geteuid() != 0 || overLimit)
             QCOMPARE(view.isWritable(), (mode & 0200) != 0 && !overLimit);
+        // A file it may not write: the badge, and a Save that stays off and says why.
+        QToolButton *saveButton = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->text() == QStringLiteral("Save"))
+                saveButton = button;
+        QVERIFY(saveButton && !saveButton->isEnabled());
+        QCOMPARE(saveButton->toolTip(), view.isWritable() ? QStringLiteral("Save (Ctrl+S)") : QStringLiteral("File is read-only"));
+        bool badgeShown = false;
+        for (QLabel *label : view.findChildren<QLabel *>())
+            badgeShown |= label->text() == QStringLiteral("READ-ONLY") && label->isVisible();
+        QCOMPARE(badgeShown, !view.isWritable());
         // Colours come a moment after the text: the page tokenizes in idle time (not files
         // this large).
         QVERIFY(overLimit || QTest::qWaitFor(
