@@ -451,6 +451,39 @@ private slots:
         QCOMPARE(view.section(), DashboardSection::ram);
     }
 
+    // Hovering a card brightens its background and draws its border in the card's tint;
+    // leaving restores both. The pointer over a card is the pointing hand.
+    void hoveringACardLightsItUp()
+    {
+        DashboardMetricCard cardView(
+            DashboardCardData{u"cpu"_s, u"CPU"_s, u"42%"_s, 0.42, c::blue, std::nullopt, DashboardSection::cpu}, {});
+        cardView.resize(200, 110);
+        QCOMPARE(cardView.cursor().shape(), Qt::PointingHandCursor);
+        const auto paint = [&cardView] {
+            QImage image(cardView.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            cardView.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const QPoint inside(cardView.width() - 20, cardView.height() / 2); // right of the texts, above nothing
+        const QPoint edge(0, cardView.height() / 2);
+        const QImage calm = paint();
+        QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), QPointF(50, 50));
+        QCoreApplication::sendEvent(&cardView, &enter);
+        QVERIFY(cardView.isHovered());
+        const QImage lit = paint();
+        QVERIFY2(qGray(lit.pixel(inside)) > qGray(calm.pixel(inside)),
+                 qPrintable(u"%1 vs %2"_s.arg(QColor(lit.pixel(inside)).name(), QColor(calm.pixel(inside)).name())));
+        const QColor calmEdge(calm.pixel(edge));
+        const QColor litEdge(lit.pixel(edge));
+        QVERIFY2(litEdge.blue() - litEdge.red() > 20, qPrintable(litEdge.name()));
+        QVERIFY2(std::abs(calmEdge.blue() - calmEdge.red()) < 15, qPrintable(calmEdge.name()));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&cardView, &leave);
+        QVERIFY(!cardView.isHovered());
+        QCOMPARE(paint(), calm);
+    }
+
     // A new reading reaches the cards in place: the same card crossfades its value over 0.2 s
     // while the blocks below show the new reading at once; a reading midway turns it again.
     void cardsTakeANewReadingInPlace()
