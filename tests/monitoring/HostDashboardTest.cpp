@@ -451,6 +451,30 @@ private slots:
         QCOMPARE(view.section(), DashboardSection::ram);
     }
 
+    // The processes block shows the first five processes of the reading, in its order, and
+    // its link opens the processes section.
+    void topProcessesShowFiveAndLeadToTheirSection()
+    {
+        Rig rig;
+        HostRuntimeMetrics m = readingOf(42, 4, 16, 100, 500);
+        for (int i = 1; i <= 7; ++i)
+            m.topProcesses.append({u"proc-%1"_s.arg(i), 10.0 * i});
+        rig.metrics.seed(rig.host.id, MetricsProbeState::available(m), std::nullopt);
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        view.resize(1000, 650);
+        const QList<QFrame *> rows = view.findChildren<QFrame *>(u"topProcess"_s);
+        QCOMPARE(rows.size(), 5);
+        QVERIFY(labelTexts(view).contains(u"50.0%"_s));
+        QVERIFY(!labelTexts(view).contains(u"60.0%"_s));
+        QPushButton *all = nullptr;
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->text() == u"View all processes \u2192"_s)
+                all = b;
+        QVERIFY(all);
+        all->click();
+        QCOMPARE(view.section(), DashboardSection::processes);
+    }
+
     // Hovering a card brightens its background and draws its border in the card's tint;
     // leaving restores both. The pointer over a card is the pointing hand.
     void hoveringACardLightsItUp()
