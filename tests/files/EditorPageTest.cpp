@@ -520,6 +520,83 @@ private slots:
         QVERIFY(view.isWritable() && !view.isDirty());
     }
 
+    // Reload reads the disk again at once while the file is clean; over unsaved edits it asks
+    // first: declined, the edits stay; accepted, the disk's text replaces them.
+    void reloadAsksBeforeDroppingEdits()
+    {
+        TypedFile typed;
+        int asked = 0;
+        bool discard = false;
+        typed.view.confirmDiscard = [&](QWidget *) {
+            ++asked;
+            return discard;
+        };
+        QSignalSpy loaded(&typed.view, &LocalTextFileTabView::loaded);
+        typed.page = showLoaded(typed.view, QSize(700, 400), QStringLiteral("keep"));
+        QVERIFY(typed.page);
+
+        makeFile(typed.dir, QStringLiteral("notes.txt"), "changed outside\n", 0644);
+        QCOMPARE(typed.view.editedText(), QStringLiteral("keep me\n")); // no watching: only a reload shows it
+        loaded.clear();
+        typed.view.reload();
+        QVERIFY(loaded.wait(pageDeadline));
+        QCOMPARE(asked, 0);
+        QCOMPARE(typed.view.editedText(), QStringLiteral("changed outside\n"));
+
+        runScript(typed.page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue('typed'); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(typed.view.isDirty(), pageDeadline);
+        loaded.clear();
+        typed.view.reload();
+        QCOMPARE(asked, 1);
+        QVERIFY(!typed.view.isLoading()); // no load was started
+        QVERIFY(typed.view.isDirty());
+        QCOMPARE(typed.view.editedText(), QStringLiteral("typed"));
+
+        discard = true;
+        typed.view.reload();
+        QCOMPARE(asked, 2);
+        QVERIFY(loaded.wait(pageDeadline));
+        QVERIFY(!typed.view.isDirty());
+        QCOMPARE(typed.view.editedText(), QStringLiteral("changed outside\n"));
+    }
+
+    // A tab without a path: the error screen, "Untitled", and nothing to reveal or open.
+    void aTabWithoutAPathShowsItsErrorScreen()
+    {
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(QString()), store);
+        QCOMPARE(view.loadError(), std::optional<QString>(QStringLiteral("No file path.")));
+        QVERIFY(!view.isLoading());
+        QCOMPARE(view.language(), EditorLanguage::plainText);
+        auto *name = view.findChild<QLabel *>(QStringLiteral("fileName"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("Untitled"));
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->text() == QStringLiteral("Reveal") || button->text() == QStringLiteral("Open Externally"))
+                QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+    }
+
+    // Terraform, Helm templates and patches are edited as plain text; other files keep the
+    // language their name gives.
+    void editorLanguageOfTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<EditorLanguage>("language");
+        QTest::newRow("terraform") << "main.tf" << EditorLanguage::plainText;
+        QTest::newRow("helm") << "deployment.tpl" << EditorLanguage::plainText;
+        QTest::newRow("diff") << "fix.patch" << EditorLanguage::plainText;
+        QTest::newRow("yaml") << "values.yaml" << EditorLanguage::yaml;
+    }
+    void editorLanguageOfTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(EditorLanguage, language);
+        QTemporaryDir dir;
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(makeFile(dir, name, "x\n", 0644)), store);
+        QCOMPARE(view.language(), language);
+    }
+
     // Reveal shows the file itself selected in the file manager, not only its folder.
     void revealSelectsTheFile()
     {
@@ -704,6 +781,17 @@ private slots:
         const bool overLimit = bytes.size() > LocalTextFile::editableSizeLimit;
         if (::geteuid() != 0 || overLimit)
             QCOMPARE(view.isWritable(), (mode & 0200) != 0 && !overLimit);
+        // A file it may not write: the badge, and a Save that stays off and says why.
+        QToolButton *saveButton = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->text() == QStringLiteral("Save"))
+                saveButton = button;
+        QVERIFY(saveButton && !saveButton->isEnabled());
+        QCOMPARE(saveButton->toolTip(), view.isWritable() ? QStringLiteral("Save (Ctrl+S)") : QStringLiteral("File is read-only"));
+        bool badgeShown = false;
+        for (QLabel *label : view.findChildren<QLabel *>())
+            badgeShown |= label->text() == QStringLiteral("READ-ONLY") && label->isVisible();
+        QCOMPARE(badgeShown, !view.isWritable());
         // Colours come a moment after the text: the page tokenizes in idle time (not files
         // this large).
         QVERIFY(overLimit || QTest::qWaitFor(

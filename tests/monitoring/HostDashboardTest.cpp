@@ -451,6 +451,63 @@ private slots:
         QCOMPARE(view.section(), DashboardSection::ram);
     }
 
+    // The processes block shows the first five processes of the reading, in its order, and
+    // its link opens the processes section.
+    void topProcessesShowFiveAndLeadToTheirSection()
+    {
+        Rig rig;
+        HostRuntimeMetrics m = readingOf(42, 4, 16, 100, 500);
+        for (int i = 1; i <= 7; ++i)
+            m.topProcesses.append({u"proc-%1"_s.arg(i), 10.0 * i});
+        rig.metrics.seed(rig.host.id, MetricsProbeState::available(m), std::nullopt);
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        view.resize(1000, 650);
+        const QList<QFrame *> rows = view.findChildren<QFrame *>(u"topProcess"_s);
+        QCOMPARE(rows.size(), 5);
+        QVERIFY(labelTexts(view).contains(u"50.0%"_s));
+        QVERIFY(!labelTexts(view).contains(u"60.0%"_s));
+        QPushButton *all = nullptr;
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->text() == u"View all processes \u2192"_s)
+                all = b;
+        QVERIFY(all);
+        all->click();
+        QCOMPARE(view.section(), DashboardSection::processes);
+    }
+
+    // Hovering a card brightens its background and draws its border in the card's tint;
+    // leaving restores both. The pointer over a card is the pointing hand.
+    void hoveringACardLightsItUp()
+    {
+        DashboardMetricCard cardView(
+            DashboardCardData{u"cpu"_s, u"CPU"_s, u"42%"_s, 0.42, c::blue, std::nullopt, DashboardSection::cpu}, {});
+        cardView.resize(200, 110);
+        QCOMPARE(cardView.cursor().shape(), Qt::PointingHandCursor);
+        const auto paint = [&cardView] {
+            QImage image(cardView.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            cardView.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const QPoint inside(cardView.width() - 20, cardView.height() / 2); // right of the texts, above nothing
+        const QPoint edge(0, cardView.height() / 2);
+        const QImage calm = paint();
+        QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), QPointF(50, 50));
+        QCoreApplication::sendEvent(&cardView, &enter);
+        QVERIFY(cardView.isHovered());
+        const QImage lit = paint();
+        QVERIFY2(qGray(lit.pixel(inside)) > qGray(calm.pixel(inside)),
+                 qPrintable(u"%1 vs %2"_s.arg(QColor(lit.pixel(inside)).name(), QColor(calm.pixel(inside)).name())));
+        const QColor calmEdge(calm.pixel(edge));
+        const QColor litEdge(lit.pixel(edge));
+        QVERIFY2(litEdge.blue() - litEdge.red() > 20, qPrintable(litEdge.name()));
+        QVERIFY2(std::abs(calmEdge.blue() - calmEdge.red()) < 15, qPrintable(calmEdge.name()));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&cardView, &leave);
+        QVERIFY(!cardView.isHovered());
+        QCOMPARE(paint(), calm);
+    }
+
     // A new reading reaches the cards in place: the same card crossfades its value over 0.2 s
     // while the blocks below show the new reading at once; a reading midway turns it again.
     void cardsTakeANewReadingInPlace()

@@ -545,6 +545,81 @@ private slots:
         QCOMPARE(f.auditCount("file_deleted", AuditResult::failure), failed + 1);
     }
 
+    // What each change tells: its console line (an error line for a failed delete or rename
+    // only), and for a delete the one audit event of the attempt.
+    void changesTellTheConsoleAndTheAuditLog()
+    {
+        const QString dir = f.folder("told");
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        const Session session = browser->session();
+        const QString host = session.host;
+        const QString env = displayName(session.environment);
+        const auto hasLine = [](LogCategory category, const QString &text) {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.text == text && m.category == category && m.source == LogSource::files;
+            });
+        };
+        // The operations' own error lines; the runner's "[sftp-exec-fail] …" diagnostics aside.
+        const auto errorLines = [] {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::count_if(logs.cbegin(), logs.cend(), [](const LogMessage &m) {
+                return m.category == LogCategory::error && m.source == LogSource::files && !m.text.startsWith(u'[');
+            });
+        };
+
+        QCoro::waitFor(browser->createFile("a.txt"));
+        QVERIFY(hasLine(LogCategory::activity, "Created file 'a.txt' on " + host + " [" + env + "]"));
+        QCoro::waitFor(browser->renameItem(itemFor(dir + "/a.txt"), "b.txt"));
+        QVERIFY(hasLine(LogCategory::activity, "Renamed 'a.txt' \u2192 'b.txt' on " + host));
+        QCoro::waitFor(browser->createFolder("sub"));
+        QVERIFY(hasLine(LogCategory::activity, "Created folder 'sub' on " + host + " [" + env + "]"));
+
+        QCoro::waitFor(browser->deleteItem(itemFor(dir + "/b.txt")));
+        QVERIFY(hasLine(LogCategory::activity, "Deleted 'b.txt' on " + host + " [" + env + "]"));
+        const AuditEvent done = f.audit().recentEvents().first();
+        QCOMPARE(done.action, QStringLiteral("file_deleted"));
+        QCOMPARE(done.category, AuditCategory::sftp);
+        QCOMPARE(done.severity, AuditSeverity::info);
+        QCOMPARE(done.targetType, std::optional(AuditTargetType::file));
+        QCOMPARE(done.targetId, std::optional(session.id));
+        QCOMPARE(done.targetName, std::optional<QString>("b.txt"));
+        QCOMPARE(done.environment, std::optional(env));
+        QCOMPARE(done.message, "Deleted '" + dir + "/b.txt' on " + host);
+        QCOMPARE(done.details, (QMap<QString, QString>{{"path", dir + "/b.txt"}, {"host", host}}));
+        QCOMPARE(done.result, AuditResult::success);
+        QCOMPARE(done.errorMessage, std::nullopt);
+
+        // Failures: the prefix in the error the view shows, the error line, the failure event.
+        QCoro::waitFor(browser->deleteItem(itemFor(dir + "/gone")));
+        const QString deleteError = browser->lastError().value_or(QString());
+        QVERIFY2(deleteError.startsWith("Delete failed: SSH command failed (exit 1): "), qPrintable(deleteError));
+        const QString description = deleteError.mid(QStringLiteral("Delete failed: ").size());
+        QVERIFY(hasLine(LogCategory::error, "SFTP delete 'gone' failed: " + description));
+        const AuditEvent failed = f.audit().recentEvents().first();
+        QCOMPARE(failed.action, QStringLiteral("file_deleted"));
+        QCOMPARE(failed.severity, AuditSeverity::warning);
+        QCOMPARE(failed.message, "Delete failed for '" + dir + "/gone' on " + host);
+        QCOMPARE(failed.details, (QMap<QString, QString>{}));
+        QCOMPARE(failed.result, AuditResult::failure);
+        QCOMPARE(failed.errorMessage, std::optional(description));
+
+        QCoro::waitFor(browser->renameItem(itemFor(dir + "/gone"), "still-gone"));
+        const QString renameError = browser->lastError().value_or(QString());
+        QVERIFY2(renameError.startsWith("Rename failed: SSH command failed (exit 1): "), qPrintable(renameError));
+        QVERIFY(hasLine(LogCategory::error,
+                        "SFTP rename 'gone' failed: " + renameError.mid(QStringLiteral("Rename failed: ").size())));
+
+        // A folder where a file is: mkdir fails, which only the error text tells.
+        QCoro::waitFor(browser->createFile("plain"));
+        const auto before = errorLines();
+        QCoro::waitFor(browser->createFolder("plain/inner"));
+        const QString folderError = browser->lastError().value_or(QString());
+        QVERIFY2(folderError.startsWith("Create folder failed: SSH command failed (exit 1): "), qPrintable(folderError));
+        QCOMPARE(errorLines(), before);
+    }
+
     // Open reads the whole text; save replaces it only as a whole and keeps the mode.
     void openAndSaveKeepMode()
     {

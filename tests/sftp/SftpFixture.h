@@ -189,6 +189,8 @@ struct SftpFixture {
     // one connection (and one measuring of the root's folders) for the whole group.
     SFTPBrowser &browser() { return *m_browser; }
 
+    const AuditLogStore &audit() const { return *m_audit; }
+
     qsizetype auditCount(const QString &action, AuditResult result) const
     {
         const QList<AuditEvent> &events = m_audit->recentEvents();
