@@ -351,6 +351,39 @@ private slots:
         QCOMPARE(engine.allCRDs().size(), 2);
     }
 
+    // A connection loads the followed cluster again (its last load found it not connected), and
+    // the first cluster when none is followed; another cluster's connection leaves it alone.
+    void connectionsLoadTheFollowedCluster()
+    {
+        Cluster a;
+        Cluster b;
+        serveDefinitions(a, u"a"_s);
+        serveDefinitions(b, u"b"_s);
+        b.server.addCustomResourceDefinition(u"velero.io"_s, u"Backup"_s, u"backups"_s, u"Namespaced"_s);
+        KubernetesCRDEngine engine(lookup());
+        engine.refresh(a.id); // the browser of a, before a is connected
+        QVERIFY(!engine.isLoading() && !engine.isLoaded());
+
+        m_connected[a.id] = a.client.get();
+        engine.clusterConnected(a.id);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isLoaded(), crdHang);
+        QCOMPARE(groupIds(engine), (QStringList{u"cert-manager.io"_s, u"example.com"_s}));
+
+        m_connected[b.id] = b.client.get();
+        QSignalSpy settled(&engine, &KubernetesCRDEngine::loadSettled);
+        engine.clusterConnected(b.id);
+        QVERIFY(!engine.isLoading());
+        QCOMPARE(engine.clusterId(), std::optional(a.id));
+        QCOMPARE(groupIds(engine), (QStringList{u"cert-manager.io"_s, u"example.com"_s}));
+
+        KubernetesCRDEngine fresh(lookup());
+        fresh.clusterConnected(b.id);
+        QTRY_VERIFY_WITH_TIMEOUT(fresh.isLoaded(), crdHang);
+        QCOMPARE(fresh.clusterId(), std::optional(b.id));
+        QCOMPARE(groupIds(fresh), (QStringList{u"cert-manager.io"_s, u"example.com"_s, u"velero.io"_s}));
+        QCOMPARE(settled.size(), 0);
+    }
+
     // A failed instance list keeps the cached one.
     void failedFetchKeepsTheCache()
     {

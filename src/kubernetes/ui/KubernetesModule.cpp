@@ -134,13 +134,9 @@ public:
         services.kubernetesOperations = &m_operations;
         services.kubernetesActions = &m_actions;
         // The custom resources of the cluster a browser shows; the first cluster to connect is
-        // loaded ahead of its browser.
+        // loaded ahead of its browser, and the followed one again on every connection.
         services.kubernetesCRDs = &m_crds;
-        QObject::connect(&m_store, &KubernetesStore::clusterConnected, &m_crds,
-                         [crds = &m_crds](const QUuid &id) {
-                             if (!crds->clusterId())
-                                 crds->refresh(id);
-                         });
+        QObject::connect(&m_store, &KubernetesStore::clusterConnected, &m_crds, &KubernetesCRDEngine::clusterConnected);
         // The drawer comes back as it was in every cluster workspace, for the run.
         services.kubernetesDrawer = &m_drawer;
         services.kubernetesTablePositions = &m_tablePositions;

@@ -65,6 +65,12 @@ void KubernetesCRDEngine::refresh(const QUuid &clusterId)
     (void)load(clusterId, generation);
 }
 
+void KubernetesCRDEngine::clusterConnected(const QUuid &clusterId)
+{
+    if (!m_clusterId || *m_clusterId == clusterId)
+        refresh(clusterId);
+}
+
 void KubernetesCRDEngine::cancel()
 {
     if (!m_loading)

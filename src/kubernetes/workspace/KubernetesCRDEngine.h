@@ -31,6 +31,10 @@ public:
     // Follows the cluster and loads its definitions, unless it follows it already and its list
     // is loaded or loading; a failed or unreachable load is tried again.
     void refresh(const QUuid &clusterId);
+    // A cluster that has just connected: loaded when no cluster is followed yet, or when it is
+    // the followed one (a load that failed or found it not connected is tried again). Another
+    // cluster's connection does not take the engine from the browser that shows its lists.
+    void clusterConnected(const QUuid &clusterId);
     // Drops the running load: it publishes nothing, and no error.
     void cancel();
 
