@@ -390,12 +390,25 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
         if (!self)
             co_return;
     } else {
-        outcome = co_await m_connection.runProcess(id, remote::readCommand(item.path), {}, partial, false, std::nullopt,
-                                                   {}, {}, options.keyOnlyLabel);
+        // Once under way the copy outlives its browser: closing the browser spares its ssh
+        // child, and the file still lands in place, silently.
+        SFTPConnection *connection = &m_connection;
+        connection->keep(id);
+        outcome = co_await connection->runProcess(id, remote::readCommand(item.path), {}, partial, false, std::nullopt,
+                                                  {}, {}, options.keyOnlyLabel);
         if (!self) {
-            QFile::remove(partial);
+            if (!outcome.error) {
+                if (const std::optional<int> bits = co_await connection->remoteMode(item, options.keyOnlyLabel))
+                    applyRemoteMode(partial, *bits);
+                if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(localPath).constData()) != 0)
+                    QFile::remove(partial);
+            } else {
+                QFile::remove(partial);
+            }
+            connection->release(id);
             co_return;
         }
+        connection->release(id);
     }
     if (!made || item.isDirectory) {
     } else if (outcome.error) {
@@ -736,8 +749,12 @@ QCoro::Task<> SFTPTransfers::runUpload(QUuid id, QString localPath, QString targ
         m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
         m_progressTimer->start();
         const qint64 bytes = QFileInfo(localPath).size();
+        // As a download: once under way the upload runs to its end without its browser.
+        SFTPConnection *connection = &m_connection;
+        connection->keep(id);
         const Outcome outcome =
-            co_await m_connection.runProcess(id, remote::atomicWriteCommand(target, bytes, shortId(id)), localPath, {}, false);
+            co_await connection->runProcess(id, remote::atomicWriteCommand(target, bytes, shortId(id)), localPath, {}, false);
+        connection->release(id);
         if (!self)
             co_return;
         if (outcome.error)

@@ -701,6 +701,52 @@ private slots:
         QVERIFY(QDir(dir).removeRecursively());
     }
 
+    // A download or an upload under way when its browser closes runs to its end: the file
+    // lands whole in its place, and nothing is said of it.
+    void transfersOutliveTheirBrowser()
+    {
+        const QString dir = f.folder("outlive-transfers");
+        const QString pipe = dir + "/stream";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString target = f.m_login.filePath("outlived.bin");
+        const QByteArray head = randomBytes(16 * 1024), tail = randomBytes(16 * 1024);
+        std::unique_ptr<SFTPBrowser> browser = f.open();
+        browser->downloadItem(itemFor(pipe), target);
+        {
+            PipeWriter writer;
+            QVERIFY(writer.open(pipe)); // the remote cat is reading
+            QVERIFY(writer.write(head));
+            browser.reset();
+            QVERIFY(writer.write(tail));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(target), head + tail, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(f.m_login.folder()).entryList({"*.part"}, QDir::Files | QDir::Hidden),
+                                  QStringList(), hang);
+        QVERIFY(!consoleHas(LogCategory::activity, QStringLiteral("Downloaded 'stream'")));
+
+        const QString upDir = f.folder("outlive-transfers-up");
+        const QString local = f.m_login.filePath("outlived-up.bin");
+        // Large enough that the upload is seen under way.
+        const QByteArray payload = randomBytes(48 * 1024 * 1024);
+        QVERIFY(writeFile(local, payload));
+        QVERIFY(writeFile(upDir + "/outlived-up.bin", "old"));
+        browser = f.open();
+        QCoro::waitFor(browser->navigate(upDir));
+        browser->uploadFile(local);
+        QDeadlineTimer deadline(hang);
+        while (entries(upDir).size() < 2 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::usleep(500);
+        }
+        QCOMPARE(entries(upDir).size(), 2); // the remote staging file beside the target
+        browser.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(entries(upDir), QStringList{"outlived-up.bin"}, hang);
+        QCOMPARE(readFile(upDir + "/outlived-up.bin"), payload);
+        QVERIFY(!consoleHas(LogCategory::activity, QStringLiteral("Uploaded 'outlived-up.bin'")));
+        QFile::remove(local);
+        QFile::remove(target);
+    }
+
     // A cancelled download leaves no file and the existing one untouched; a cancelled upload
     // Of two listings started one after the other, the later one decides, whichever ends first.
     void newerListingWins()
