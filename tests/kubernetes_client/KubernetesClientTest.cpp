@@ -486,6 +486,8 @@ private slots:
         KubernetesAPIClient gateway(params);
         QCOMPARE(gateway.url("/version").toString(), QString("https://gw.example.org/version?cluster=eu-1"));
         QCOMPARE(gateway.url("/api/v1/pods", {{"limit", "5"}}).toString(), QString("https://gw.example.org/api/v1/pods?limit=5"));
+        // A WebSocket address carries the given query items alone: none, no "?".
+        QCOMPARE(gateway.webSocketURL("/x")->toString(), QString("wss://gw.example.org/x"));
 
         // A service-proxy request needs a server address to go to: refused before anything is sent.
         const QString query = "/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/api/v1/query";

@@ -213,7 +213,7 @@ QUrl KubernetesAPIClient::streamURL(const QString &path, const K8sQuery &query) 
 
 std::optional<QUrl> KubernetesAPIClient::webSocketURL(const QString &path, const K8sQuery &query) const
 {
-    QUrl address = url(path, query);
+    QUrl address = streamURL(path, query);
     address.setScheme(m_params.serverURL.scheme() == QStringLiteral("https") ? QStringLiteral("wss")
                                                                              : QStringLiteral("ws"));
     if (!address.isValid())
