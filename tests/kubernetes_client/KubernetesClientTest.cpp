@@ -470,6 +470,14 @@ private slots:
         QCOMPARE(client.webSocketURL("/api/v1/namespaces/a/pods/b/exec", {{"command", "sh"}})->toString(),
                  QString("wss://api.example.org:6443/api/v1/namespaces/a/pods/b/exec?command=sh"));
         QCOMPARE(client.webSocketURL("/x")->toString(), QString("wss://api.example.org:6443/x"));
+        // A path that forms no address with the server's host goes under the server's own path
+        // as one more component, its query items kept.
+        QCOMPARE(client.url("version").toString(), QString("https://api.example.org:6443/prefix/version"));
+        QCOMPARE(client.url("api/v1/pods", {{"limit", "5"}}).toString(),
+                 QString("https://api.example.org:6443/prefix/api/v1/pods?limit=5"));
+        params.serverURL = QUrl("https://api.example.org:6443/prefix/");
+        QCOMPARE(KubernetesAPIClient(params).url("version").toString(),
+                 QString("https://api.example.org:6443/prefix/version"));
         params.serverURL = QUrl("http://127.0.0.1:8001");
         QCOMPARE(KubernetesAPIClient(params).webSocketURL("/x")->scheme(), QString("ws"));
         // The server address's own query goes with a path that brings none, and gives way to one
@@ -478,6 +486,8 @@ private slots:
         KubernetesAPIClient gateway(params);
         QCOMPARE(gateway.url("/version").toString(), QString("https://gw.example.org/version?cluster=eu-1"));
         QCOMPARE(gateway.url("/api/v1/pods", {{"limit", "5"}}).toString(), QString("https://gw.example.org/api/v1/pods?limit=5"));
+        // A WebSocket address carries the given query items alone: none, no "?".
+        QCOMPARE(gateway.webSocketURL("/x")->toString(), QString("wss://gw.example.org/x"));
 
         // A service-proxy request needs a server address to go to: refused before anything is sent.
         const QString query = "/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/api/v1/query";

@@ -191,8 +191,13 @@ QUrl KubernetesAPIClient::url(const QString &path, const K8sQuery &query) const
         address.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     address.setFragment(QString());
     if (!address.isValid()) {
+        // The path goes under the server's own path as one more component.
         QUrl fallback = m_params.serverURL;
-        fallback.setPath(fallback.path() + path);
+        const QString base = fallback.path(QUrl::FullyDecoded);
+        const bool joined = base.endsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('/'));
+        fallback.setPath(base + (joined ? QString() : QStringLiteral("/")) + path, QUrl::DecodedMode);
+        if (!items.isEmpty())
+            fallback.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
         return fallback;
     }
     return address;
@@ -208,7 +213,7 @@ QUrl KubernetesAPIClient::streamURL(const QString &path, const K8sQuery &query) 
 
 std::optional<QUrl> KubernetesAPIClient::webSocketURL(const QString &path, const K8sQuery &query) const
 {
-    QUrl address = url(path, query);
+    QUrl address = streamURL(path, query);
     address.setScheme(m_params.serverURL.scheme() == QStringLiteral("https") ? QStringLiteral("wss")
                                                                              : QStringLiteral("ws"));
     if (!address.isValid())

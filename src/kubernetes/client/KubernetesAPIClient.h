@@ -110,7 +110,7 @@ public:
     // The address of a path on the server; without query items of its own a request keeps the
     // server address's query.
     QUrl url(const QString &path, const K8sQuery &query = {}) const;
-    // The address of a streamed read: the path and the given query alone, so that an empty
+    // The address of a streamed read or a WebSocket: the path and the given query alone, so that an empty
     // list gives an address without "?".
     QUrl streamURL(const QString &path, const K8sQuery &query) const;
     std::optional<QUrl> webSocketURL(const QString &path, const K8sQuery &query = {}) const;
