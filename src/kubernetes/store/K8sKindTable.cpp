@@ -54,7 +54,7 @@ void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &c
     row.texts.append(repeated(ageText));
     // The timestamp as the server wrote it, compared as text: its one RFC 3339 form in UTC puts
     // the oldest first. One that does not parse still sorts by its text.
-    row.sortKeys.append(QVariant(creationTimestamp.value_or(QString()).normalized(QString::NormalizationForm_C)));
+    row.sortKeys.append(creationTimestamp ? QVariant(creationTimestamp->normalized(QString::NormalizationForm_C)) : QVariant());
 }
 
 QString ready(qint64 ready, qint64 total)
