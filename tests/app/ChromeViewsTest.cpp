@@ -653,6 +653,11 @@ private slots:
         button.setItem(item);
         QVERIFY(button.isChangingLook());
         QTRY_COMPARE(button.drawnSymbolColor(), QColor("#F59E0B"));
+        // A tunnel going live turns the symbol green at once: only the active state moves.
+        item.isRunning = true;
+        button.setItem(item);
+        QVERIFY(!button.isChangingLook());
+        QCOMPARE(button.drawnSymbolColor().name(), QString(systemGreen).toLower());
     }
 
     void utilButtonFadesWithThePointer()

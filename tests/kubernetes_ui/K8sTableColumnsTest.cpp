@@ -1572,6 +1572,13 @@ private slots:
                                                                       {{"bare", "", ""}},
                                                                       {{"one", "", ",'spec':{'replicas':1}"}}});
         row("desired 0 without spec", R::replicationControllers, controllers, "desired", true, {"bare", "one", "three"});
+        // The creation timestamp compares as the text the server sent, also one that is no time.
+        row("age by the timestamp's text", R::replicationControllers,
+            list("ReplicationController", {{{"jan", ",'creationTimestamp':'2024-01-31T10:00:00Z'", ""}},
+                                           {{"odd", ",'creationTimestamp':'unknown'", ""}},
+                                           {{"none", "", ""}},
+                                           {{"may", ",'creationTimestamp':'2023-05-02T08:00:00Z'", ""}}}),
+            "age", true, {"none", "may", "jan", "odd"});
     }
     void policyKeysSort()
     {

@@ -302,6 +302,8 @@ QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString
                     expired = info.errorMessage;
                     break;
                 }
+                // Said, not dropped: the consumer ignores an error event, so the server's failure
+                // would otherwise leave no trace at all.
                 watchLog(QStringLiteral("Watch[%1] error event: %2 %3")
                              .arg(state->effectivePath, QString::number(info.errorCode), info.errorMessage),
                          K8sDebugLog::Level::warn);

@@ -52,14 +52,10 @@ void addDot(K8sRow &row)
 
 void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp)
 {
-    QVariant key;
-    if (creationTimestamp) {
-        const QDateTime created = QDateTime::fromString(*creationTimestamp, Qt::ISODate);
-        if (created.isValid())
-            key = created.toSecsSinceEpoch(); // ascending: the oldest first
-    }
     row.texts.append(repeated(ageText));
-    row.sortKeys.append(key);
+    // The timestamp as the server wrote it, compared as text: its one RFC 3339 form in UTC puts
+    // the oldest first. One that does not parse still sorts by its text.
+    row.sortKeys.append(creationTimestamp ? QVariant(creationTimestamp->normalized(QString::NormalizationForm_C)) : QVariant());
 }
 
 QString ready(qint64 ready, qint64 total)

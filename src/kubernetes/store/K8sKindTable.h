@@ -185,7 +185,7 @@ void addCount(K8sRow &row, qint64 count);
 void addFlag(K8sRow &row, bool flag);
 // Appends the empty cell of the status-dot column.
 void addDot(K8sRow &row);
-// An age column sorts by the creation time: ascending, objects without one first, then the oldest.
+// An age column sorts by the creation timestamp as text: ascending, objects without one first, then the oldest.
 void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp);
 QString ready(qint64 ready, qint64 total);
 // A text that many rows repeat (a count, a readiness, an age, an owner, a colour): rows built

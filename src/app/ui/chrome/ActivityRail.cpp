@@ -106,13 +106,16 @@ void RailItemButton::setItem(const RailItem &item)
 {
     if (m_item == item)
         return;
-    const bool activeChanged = !m_symbol.value().isValid() || m_item.isActive != item.isActive
-        || m_item.isRunning != item.isRunning;
+    const bool activeChanged = !m_symbol.value().isValid() || m_item.isActive != item.isActive;
+    const bool runningChanged = m_item.isRunning != item.isRunning;
     m_item = item;
     setToolTip(item.tooltip);
     setAccessibleName(item.tooltip);
+    // Only a change of the active state moves; a tunnel going live or down turns the look at once.
     if (activeChanged)
         moveLook(Motion::easeInOut(0.1));
+    else if (runningChanged)
+        moveLook(Motion{});
     update();
 }
 
