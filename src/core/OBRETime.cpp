@@ -5,6 +5,8 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace obre::OBRETime {
 
@@ -28,6 +30,36 @@ QString longDateFormat(const QLocale &locale)
 QString mediumDateFormat(const QLocale &locale)
 {
     return longDateFormat(locale).replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+}
+
+// The display formats worked out from the user's locale: made once and kept, made again only
+// when the locale changes, so that a view of many dates does not rebuild them for each one.
+struct DisplayFormats {
+    QString localeName;
+    QString compact; // medium date, short time
+    QString full;    // long date, long time
+    QString timeOfDay;
+};
+
+std::shared_ptr<const DisplayFormats> displayFormats(const QLocale &locale)
+{
+    static std::mutex guard;
+    static std::shared_ptr<const DisplayFormats> kept;
+    const QString name = locale.bcp47Name() + u'|' + locale.name();
+    const std::lock_guard lock(guard);
+    if (!kept || kept->localeName != name) {
+        auto made = std::make_shared<DisplayFormats>();
+        made->localeName = name;
+        made->compact = mediumDateFormat(locale) + QStringLiteral(", ") + locale.timeFormat(QLocale::ShortFormat);
+        made->full = longDateFormat(locale) + QStringLiteral(", ") + locale.timeFormat(QLocale::LongFormat);
+        // The long form is the one with seconds; its zone name ("t", "tttt", maybe in brackets)
+        // would not fit a column of times and says nothing a local time needs.
+        QString timeOfDay = locale.timeFormat(QLocale::LongFormat);
+        timeOfDay.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+        made->timeOfDay = timeOfDay.trimmed();
+        kept = std::move(made);
+    }
+    return kept;
 }
 
 QString localText(const QDateTime &date, const QString &format)
@@ -205,26 +237,18 @@ QString absoluteShortText(const QDateTime &date, const QDateTime &now)
 QString compactText(const QDateTime &date)
 {
     const QLocale locale;
-    const QDateTime local = date.toLocalTime();
-    return locale.toString(local, mediumDateFormat(locale)) + QStringLiteral(", ")
-        + locale.toString(local, locale.timeFormat(QLocale::ShortFormat));
+    return locale.toString(date.toLocalTime(), displayFormats(locale)->compact);
 }
 
 QString fullText(const QDateTime &date)
 {
     const QLocale locale;
-    const QDateTime local = date.toLocalTime();
-    return locale.toString(local, longDateFormat(locale)) + QStringLiteral(", ")
-        + locale.toString(local, locale.timeFormat(QLocale::LongFormat));
+    return locale.toString(date.toLocalTime(), displayFormats(locale)->full);
 }
 
 QString timeOfDayFormat()
 {
-    // The long form is the one with seconds; its zone name ("t", "tttt", maybe in brackets)
-    // would not fit a column of times and says nothing a local time needs.
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
-    return format.trimmed();
+    return displayFormats(QLocale())->timeOfDay;
 }
 
 QString timeOfDayText(const QDateTime &date)
