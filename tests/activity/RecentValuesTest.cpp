@@ -160,6 +160,16 @@ private slots:
         // Coming back into the field reopens the list for the text it holds.
         field->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return completion->isListShown(); }));
+
+        // Entering and leaving at once: the entry's opening still comes after its delay, and
+        // the leaving closes the list after its own.
+        next->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return !completion->isListShown(); }));
+        field->setFocus();
+        next->setFocus();
+        QVERIFY(!completion->isListShown());
+        QVERIFY(QTest::qWaitFor([&] { return completion->isListShown(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !completion->isListShown(); }));
     }
 
     // A row: the clock symbol, 8 points, the value; a click anywhere on it, the value's text

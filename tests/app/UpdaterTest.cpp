@@ -211,10 +211,14 @@ private slots:
         QTest::newRow("no key") << "" << feed << "OBREUpdatePublicEDKey is missing from OBRE.conf";
         QTest::newRow("placeholder key") << "REPLACE_ME" << feed << "OBREUpdatePublicEDKey is still the placeholder";
         QTest::newRow("lower-case replace is no placeholder")
-            << "replaceme" << feed
-            << "OBREUpdatePublicEDKey base64-decodes to 6 bytes; OBRE Updater requires exactly 32";
+            << "replaceme123" << feed
+            << "OBREUpdatePublicEDKey base64-decodes to 9 bytes; OBRE Updater requires exactly 32";
         QTest::newRow("inner line break")
             << good.left(10) + "\n" + good.mid(10) << feed << "OBREUpdatePublicEDKey is not valid base64";
+        QTest::newRow("padding left off")
+            << good.chopped(1) << feed << "OBREUpdatePublicEDKey is not valid base64";
+        QTest::newRow("padding inside")
+            << "AAAA=AAA" << feed << "OBREUpdatePublicEDKey is not valid base64";
         QTest::newRow("31 bytes")
             << QString(QByteArray(31, 'k').toBase64()) << feed
             << "OBREUpdatePublicEDKey base64-decodes to 31 bytes; OBRE Updater requires exactly 32";

@@ -474,6 +474,14 @@ private slots:
         QLineEdit *username = field(QStringLiteral("e.g. ubuntu, ec2-user, admin"));
         QVERIFY(username);
         QCOMPARE(username->width(), 300); // grown to its greatest width, the placeholder whole
+        // A plain field: no edge comes with the focus.
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        const QImage unfocused = username->grab().toImage();
+        username->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(username->hasFocus());
+        QCOMPARE(username->grab().toImage().pixelColor(0, username->height() / 2),
+                 unfocused.pixelColor(0, username->height() / 2));
         const QList<ImportPreviewRow> rowsBefore = state.previewRows();
         QTest::keyClick(username, Qt::Key_O);
         QCOMPARE(state.defaults().username, QStringLiteral("o"));

@@ -124,7 +124,7 @@ bool RecentValuesCompletion::eventFilter(QObject *watched, QEvent *event)
         QPointer<RecentValuesCompletion> self(this);
         QTimer::singleShot(50, this, [self] {
             if (self)
-                self->setListShown(self->m_focused && !self->suggestions().isEmpty());
+                self->setListShown(!self->suggestions().isEmpty());
         });
         break;
     }

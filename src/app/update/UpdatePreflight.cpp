@@ -26,10 +26,11 @@ QString hintA()
         .arg(QString::fromLatin1(updateKeyScript), keyName());
 }
 
+// Strict: the alphabet only, and padded to whole groups of four ("=" only at the end).
 bool isStrictBase64(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
-    return pattern.match(text).hasMatch();
+    return text.size() % 4 == 0 && pattern.match(text).hasMatch();
 }
 
 } // namespace

@@ -24,9 +24,8 @@ QLineEdit *field(const QString &placeholder, int maximumWidth)
     edit->setPlaceholderText(placeholder);
     edit->setMaximumWidth(maximumWidth);
     edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 6px;"
-                                       " padding: 7px 10px; font-size: 13px; }"
-                                       "QLineEdit:focus { border: 1px solid %3; }")
-                            .arg(hex(primaryText), sheetParts::alpha(hex(line), 0.3), hex(accent)));
+                                       " padding: 7px 10px; font-size: 13px; }")
+                            .arg(hex(primaryText), sheetParts::alpha(hex(line), 0.3)));
     return edit;
 }
 
