@@ -111,6 +111,12 @@ private slots:
         QTest::mouseClick(view.rows()[0], Qt::LeftButton);
         QCOMPARE(f.store->selectedOperationID(), view.rows()[0]->property("operationId").toUuid());
         QTRY_VERIFY(view.rows()[0]->property("selected").toBool());
+        // The selection bar lies over the row's left edge: the content keeps its 12-point inset.
+        QWidget *selectedContent = view.rows()[0]->findChild<QWidget *>(u"catalogRowContent"_s);
+        QVERIFY(selectedContent);
+        QCoreApplication::processEvents();
+        QCOMPARE(selectedContent->findChild<QLabel *>(u"operationTitle"_s)->mapTo(selectedContent, QPoint()).x(),
+                 12 + 16 + 8);
         QCoreApplication::processEvents();
         saveShot(view, u"automation-catalog"_s);
 

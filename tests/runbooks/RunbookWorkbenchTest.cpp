@@ -288,6 +288,10 @@ private slots:
         };
         QCOMPARE(titleSize(u"cancelReviewButton"_s), 12);
         QCOMPARE(titleSize(u"reviewPrimaryButton"_s), 13);
+        // Where the bar has room: Cancel is 96 wide before its 14-point sides, the primary 150 with its own.
+        QCOMPARE(button(*view, u"cancelReviewButton"_s)->width(), 96 + 2 * 14);
+        QCOMPARE(button(*view, u"cancelReviewButton"_s)->height(), 38);
+        QVERIFY(button(*view, u"reviewPrimaryButton"_s)->width() >= 150);
 
         // Return presses the footer's button there and then, not after a press animation.
         QTest::keyClick(view.get(), Qt::Key_Return);

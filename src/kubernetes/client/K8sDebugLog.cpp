@@ -74,6 +74,8 @@ std::optional<QString> K8sDebugLog::findExecutable(const QString &name, const QS
 
 std::optional<QString> K8sDebugLog::kubectlPath()
 {
+    // The PATH walk is what `which kubectl` does (Debian's which is a script that walks PATH the
+    // same way), done here without a child process that would block the caller.
     return findExecutable(QStringLiteral("kubectl"), kubectlCandidates(),
                           QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
 }

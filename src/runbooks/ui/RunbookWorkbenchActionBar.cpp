@@ -212,8 +212,10 @@ void RunbookWorkbenchActionBar::showRunButtons(bool running)
 void RunbookWorkbenchActionBar::showReviewFooter(const QUuid &changeId)
 {
     m_row->addStretch(1);
+    // Cancel's 14-point sides come on top of its 96-point least width (the primary's 150 holds them).
+    constexpr int cancelSide = 14;
     auto *cancel = barButton(QStringLiteral("cancelReviewButton"), {}, 0, QStringLiteral("Cancel"), QFont::DemiBold,
-                             P::secondary, P::background, P::line, 14, 96, this, 12);
+                             P::secondary, P::background, P::line, cancelSide, 96 + 2 * cancelSide, this, 12);
     pressOnKey(cancel, QKeySequence(Qt::Key_Escape));
     connect(cancel, &QAbstractButton::clicked, this, [this, changeId] { m_model.cancelReview(changeId); });
     m_row->addWidget(cancel);
