@@ -1070,12 +1070,8 @@ void KubernetesClusterWorkspaceView::warmEditors()
 
 bool KubernetesClusterWorkspaceView::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show) {
+    if (event->type() == QEvent::Show)
         QTimer::singleShot(0, this, &KubernetesClusterWorkspaceView::warmEditors);
-        // Every workspace's drawer has the one height: a drag in another tab's workspace
-        // while this one was hidden shows here now.
-        applyDrawerHeight();
-    }
     // A timer, not a posted call: it runs once the turn that paints the frame has ended.
     if (event->type() == QEvent::Paint && !std::exchange(m_framePainted, true) && !m_pageShown)
         m_pageTimer->start();
