@@ -539,6 +539,36 @@ private slots:
         QCOMPARE(f.relists(), 1); // a dropped stream resumes from its version
     }
 
+    // A list that carries no version cannot start a stream: it is delivered, and listed again
+    // after the retry wait, backing off as any failure, rather than at once in a loop.
+    void listWithoutVersionIsListedAgainAfterTheWait()
+    {
+        K8sServerFixture server;
+        server.server.unversionedResource.insert("pods");
+        const std::unique_ptr<KubernetesAPIClient> client = server.client();
+        RecordingQueue queue;
+        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue}};
+        K8sDebugLog::shared().clear();
+        int lists = 0;
+        const auto handle = engine.watch<kube::Pod>("/api/v1/pods", QStringLiteral("shop"), std::nullopt,
+                                                    [&](K8sWatchBatch<kube::Pod> &&batch) { lists += bool(batch.relisted); });
+        QVERIFY(QTest::qWaitFor([&] { return queue.pending() == 1; }, watchHang));
+        QCOMPARE(lists, 1);
+        QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 1 error: list of /api/v1/namespaces/shop/pods has no "
+                                 "resourceVersion — retry in 1s"));
+        queue.fire();
+        QVERIFY(QTest::qWaitFor([&] { return lists == 2 && queue.pending() == 1; }, watchHang));
+        QCOMPARE(queue.delays, (QList<std::chrono::milliseconds>{std::chrono::milliseconds(1000),
+                                                                 std::chrono::milliseconds(2000)}));
+        QCOMPARE(server.server.openWatches("pods"), 0);
+
+        server.server.unversionedResource.clear();
+        queue.fire();
+        QVERIFY(QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang));
+        QCOMPARE(lists, 3);
+        QVERIFY(engine.resourceVersion("/api/v1/pods|shop"));
+    }
+
     // A stream that brought events and is then cut in the middle of a chunk is retried after the
     // first delay, cut after cut, from its last version: what changed meanwhile arrives, the half
     // line never does, and nothing is listed again. A stream cut before it brings anything still

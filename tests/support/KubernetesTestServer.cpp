@@ -1164,7 +1164,9 @@ HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequ
         page.append(it);
     }
 
-    QJsonObject metadata{{"resourceVersion", QString::number(listVersion)}};
+    QJsonObject metadata;
+    if (!unversionedResource.contains(resource))
+        metadata.insert("resourceVersion", QString::number(listVersion));
     if (more) {
         served += page.size();
         metadata.insert("continue", QString::fromLatin1(QJsonDocument(QJsonObject{{"rv", listVersion},

@@ -75,6 +75,7 @@ public:
     static constexpr int neverAnswerMs = 3'600'000;
     QSet<QString> malformedResource;    // its lists carry one item whose metadata is not an object
     QSet<QString> unservedResource;     // not offered: left out of discovery, its paths answer 404
+    QSet<QString> unversionedResource;  // its lists carry no resourceVersion, as some aggregated APIs
     // Answers of at least this many bytes are gzip-compressed for a client that accepts gzip, as
     // a real API server does (128 KiB there); negative: never.
     qsizetype gzipThreshold = 128 * 1024;

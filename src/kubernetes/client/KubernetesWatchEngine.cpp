@@ -231,9 +231,12 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
     }
-    if (!version.isEmpty())
-        state->versions->insert(state->key, version);
     state->codec.deliver(whole, {}, 0);
+    // No stream can start without a version: the list is read again after the retry wait
+    // rather than at once, which would ask the server in a loop.
+    if (version.isEmpty())
+        co_return PassResult{PassEnd::failed, QStringLiteral("list of %1 has no resourceVersion").arg(state->effectivePath)};
+    state->versions->insert(state->key, version);
     co_return PassResult{};
 }
 
