@@ -551,7 +551,9 @@ private slots:
         K8sDebugLog::shared().clear();
         int lists = 0;
         const auto handle = engine.watch<kube::Pod>("/api/v1/pods", QStringLiteral("shop"), std::nullopt,
-                                                    [&](K8sWatchBatch<kube::Pod> &&batch) { lists += bool(batch.relisted); });
+                                                    [&](K8sWatchBatch<kube::Pod> &&batch) {
+                                                        lists += bool(batch.relisted);
+                                                    });
         QVERIFY(QTest::qWaitFor([&] { return queue.pending() == 1; }, watchHang));
         QCOMPARE(lists, 1);
         QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 1 error: list of /api/v1/namespaces/shop/pods has no "
