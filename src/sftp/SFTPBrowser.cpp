@@ -538,33 +538,36 @@ QCoro::Task<bool> SFTPBrowser::sudoSave(QString content, QString path, QString p
     }
     changeTransferCount(+1);
     AppLogger::shared().activity(QStringLiteral("sudo_save_requested") + where, LogSource::security);
+    const QUuid id = QUuid::createUuid();
+    // As an ordinary save, from here the save outlives the browser: its staging copies are
+    // removed and its outcome audited whether or not the browser is still there.
+    SFTPConnection *connection = m_connection;
+    if (!connection->isClosed())
+        connection->keep(id);
+    const auto finish = [self, connection, id](const std::optional<QString> &message) {
+        if (self) {
+            self->changeTransferCount(-1);
+            if (message)
+                self->setLastError(message);
+        }
+        connection->release(id);
+    };
 
-    const Outcome stat = co_await m_connection->runRemote(remote::ownershipCommand(path));
-    if (!self)
-        co_return false;
+    const Outcome stat = co_await connection->runProcess(id, remote::ownershipCommand(path), {}, {}, false);
     // Unknown ownership is left as it is: cp writes into the existing file, which keeps its
     // owner and mode, rather than giving it a guessed root:root 644.
     const std::optional<remote::FileOwnership> ownership =
         stat.error ? std::nullopt : remote::parseOwnership(stat.output);
 
-    const QUuid id = QUuid::createUuid();
     const QString stagingName = id.toString(QUuid::WithoutBraces).toUpper();
     const QString remoteStaging = remote::sudoStagingPath(stagingName);
     const QString localStaging = stagingFolder() + QStringLiteral("/obre-sudo-") + stagingName + QStringLiteral(".tmp");
     const QByteArray bytes = content.toUtf8();
     bool uploaded = !(co_await QtConcurrent::run(backgroundPool(), &writeStagedFile, localStaging, bytes));
-    if (!self) {
-        QFile::remove(localStaging);
-        co_return false;
-    }
     if (uploaded) {
-        const Outcome upload = co_await m_connection->runProcess(
+        const Outcome upload = co_await connection->runProcess(
             id, remote::privateStagingWriteCommand(remoteStaging, bytes.size()), localStaging, {}, false, std::nullopt,
-            m_connection->sudoTag("sftp-sudo-scp["));
-        if (!self) {
-            QFile::remove(localStaging);
-            co_return false;
-        }
+            connection->sudoTag("sftp-sudo-scp["));
         if (upload.error) {
             uploaded = false;
             AppLogger::shared().error(QStringLiteral("SFTP sudo-save staging upload failed: ")
@@ -574,12 +577,11 @@ QCoro::Task<bool> SFTPBrowser::sudoSave(QString content, QString path, QString p
     }
     QFile::remove(localStaging);
     if (!uploaded) {
-        changeTransferCount(-1);
         const QString message = QStringLiteral("Sudo save failed: could not upload to /tmp on remote host");
-        setLastError(message);
         AppLogger::shared().error(QStringLiteral("sudo_save_failed: scp to /tmp failed host=") + host, LogSource::files);
-        m_connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::failure, name,
+        connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::failure, name,
               QStringLiteral("Save as sudo failed for '") + path + QStringLiteral("' on ") + host, path, message);
+        finish(message);
         co_return false;
     }
 
@@ -589,31 +591,27 @@ QCoro::Task<bool> SFTPBrowser::sudoSave(QString content, QString path, QString p
               << remote::sudoChmodCommand(ownership->mode, path);
     std::optional<SFTPError> failed;
     for (const QString &step : std::as_const(steps)) {
-        const Outcome outcome = co_await m_connection->runSudo(step, password);
-        if (!self)
-            co_return false;
+        const Outcome outcome = co_await connection->runSudo(step, password, {}, id);
         if (outcome.error) {
             failed = outcome.error;
             break;
         }
     }
-    co_await m_connection->runRemote(remote::removeFileCommand(remoteStaging));
-    if (!self)
-        co_return false;
-    changeTransferCount(-1);
+    co_await connection->runProcess(id, remote::removeFileCommand(remoteStaging), {}, {}, false);
     if (failed) {
         const QString message = sudoFailureMessage(*failed, name);
-        setLastError(message);
         AppLogger::shared().error(QStringLiteral("sudo_save_failed") + where + QStringLiteral(" error=")
                                       + failed->description(),
                                   LogSource::security);
-        m_connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::failure, name,
+        connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::failure, name,
               QStringLiteral("Save as sudo failed for '") + path + QStringLiteral("' on ") + host, path, message);
+        finish(message);
         co_return false;
     }
     AppLogger::shared().activity(QStringLiteral("sudo_save_succeeded") + where, LogSource::security);
-    m_connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::success, name,
+    connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::success, name,
           QStringLiteral("Saved as sudo '") + path + QStringLiteral("' on ") + host, path);
+    finish(std::nullopt);
     co_return true;
 }
 

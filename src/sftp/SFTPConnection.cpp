@@ -504,12 +504,13 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, Remot
     co_return outcome;
 }
 
-QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runSudo(QString command, QString password, QString outputFile)
+QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runSudo(QString command, QString password, QString outputFile,
+                                                             QUuid key)
 {
     QByteArray input = password.toUtf8();
     input.append('\n');
     const QString tag = sudoTag(outputFile.isEmpty() ? "sftp-sudo[" : "sftp-sudo-dl[");
-    Outcome outcome = co_await runProcess({}, command, {}, outputFile, false, std::move(input), tag);
+    Outcome outcome = co_await runProcess(key, command, {}, outputFile, false, std::move(input), tag);
     co_return outcome;
 }
 

@@ -124,8 +124,8 @@ public:
                                     QString cleanupTag = {}, std::function<void()> started = {},
                                     QString keyOnlyLabel = {});
     // A command under sudo, the password and a line feed on its standard input; its output
-    // goes into outputFile when one is given.
-    QCoro::Task<Outcome> runSudo(QString command, QString password, QString outputFile = {});
+    // goes into outputFile when one is given; `key` as runProcess's.
+    QCoro::Task<Outcome> runSudo(QString command, QString password, QString outputFile = {}, QUuid key = {});
     // "sftp-sudo[host]", "sftp-sudo-dl[host]", "sftp-sudo-scp[host]".
     QString sudoTag(const char *kind) const;
     // A local child (tar, scp) under `key`, ended with the others.

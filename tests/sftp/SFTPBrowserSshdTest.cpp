@@ -486,6 +486,19 @@ private slots:
                  qPrintable(*browser->lastError()));
         QVERIFY(!browser->isTransferring());
 
+        // A save whose browser closes at once still lands, is audited, and leaves no staging
+        // copy on the host.
+        {
+            std::unique_ptr<SFTPBrowser> closing = f.open(s, e);
+            const qsizetype savedBefore = f.auditCount("file_saved", AuditResult::success);
+            QCoro::Task<bool> save = closing->sudoSave(QStringLiteral("closed\n"), path, password);
+            closing.reset();
+            QVERIFY(QCoro::waitFor(std::move(save)));
+            QCOMPARE(readFile(path), QByteArray("closed\n"));
+            QCOMPARE(f.auditCount("file_saved", AuditResult::success), savedBefore + 1);
+            QCOMPARE(stagedByUser(), QStringList());
+        }
+
         QTRY_VERIFY_WITH_TIMEOUT(!AppLogger::shared().logs().isEmpty(), hang);
         QCoreApplication::processEvents();
         for (const LogMessage &line : AppLogger::shared().logs())
