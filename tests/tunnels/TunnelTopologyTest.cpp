@@ -1063,6 +1063,8 @@ private slots:
             QVERIFY2(std::abs(rule.red() - 32) <= 1 && std::abs(rule.green() - 33) <= 1 && std::abs(rule.blue() - 36) <= 1,
                      qPrintable(rule.name()));
         }
+        details.resize(1000, 650);
+        saveShot(details, QStringLiteral("tunnel-details-runtime"));
     }
 
     // What the runtime card makes of a tunnel's stored texts: a direct source drops the port
