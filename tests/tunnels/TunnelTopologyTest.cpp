@@ -1035,6 +1035,38 @@ private slots:
         QVERIFY(w.harness.tunnels.tunnels().isEmpty());
     }
 
+    // In a detail area wider than the page's 980 points the page keeps to the leading edge,
+    // 28 points in, and stops at 980. Each runtime row ends in a half-point rule of the line
+    // colour at 50 %: one pixel at a quarter strength here, where half a point is half a pixel.
+    void detailsPageLayout()
+    {
+        TopologyWindow w;
+        const TunnelConfig t = tunnelTo(QStringLiteral("80"));
+        w.harness.tunnels.setTunnels({t});
+        TunnelDetailsView details(t, *w.state, {});
+        details.resize(1600, 650);
+        details.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&details));
+        const QWidget *page = details.findChild<QLabel *>(QStringLiteral("stateCapsule"))->parentWidget();
+        QTRY_COMPARE(page->mapTo(&details, QPoint(0, 0)), QPoint(28, 28));
+        QCOMPARE(page->width(), 980);
+
+        const QList<QWidget *> rows = details.findChildren<QWidget *>(QStringLiteral("RuntimeRow"));
+        QCOMPARE(rows.size(), details.runtimeRows().size());
+        const QImage shown = details.grab().toImage();
+        for (const QWidget *row : rows) {
+            const QPoint bottom = row->mapTo(&details, QPoint(row->width() / 2, row->height() - 1));
+            const QColor rule = shown.pixelColor(bottom);
+            const QColor above = shown.pixelColor(bottom - QPoint(0, 1));
+            QCOMPARE(above, QColor(0x19, 0x1A, 0x1B));
+            // #34373F at a quarter over #191A1B.
+            QVERIFY2(std::abs(rule.red() - 32) <= 1 && std::abs(rule.green() - 33) <= 1 && std::abs(rule.blue() - 36) <= 1,
+                     qPrintable(rule.name()));
+        }
+        details.resize(1000, 650);
+        saveShot(details, QStringLiteral("tunnel-details-runtime"));
+    }
+
     // What the runtime card makes of a tunnel's stored texts: a direct source drops the port
     // 22, a destination of blanks is a dash, an empty bind address is the loopback address.
     void detailsRowsFromTheStoredTexts_data()

@@ -7,6 +7,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 #include "model/ConnectivitySelection.h"
 #include "tunnels/TopologyHealth.h"
@@ -405,8 +406,7 @@ QWidget *detailRow(const QString &key, const QString &value, const QColor &value
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("RuntimeRow"));
-    row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#RuntimeRow { border-bottom: 1px solid rgba(52,55,63,0.5); }"));
+    HairlineOutline::apply(row, withAlpha(QColor(0x34, 0x37, 0x3F), 0.5), 0, HairlineOutline::Edges::bottom);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(14, 10, 14, 10);
     line->setSpacing(16);

@@ -26,7 +26,7 @@ class TunnelTopologyRow;
 using TunnelRecord = std::variant<TunnelConfig, kube::KubernetesPortForward>;
 
 // The details of one saved SSH tunnel or Kubernetes port forward: its header, its topology,
-// what it runs now (addresses, process, listening port, uptime, last error) and its actions.
+// its addresses and ports (and the last error while it has failed) and its actions.
 // Everything that depends on the item's state follows its manager live.
 class TunnelDetailsView : public QWidget {
     Q_OBJECT
