@@ -511,6 +511,47 @@ private slots:
         QCOMPARE(result.stderrBytes, qint64(0));
     }
 
+    // Each head keeps the beginning of its stream up to its cap, across chunks; the counts and
+    // the published lines take all of it.
+    void headsKeepTheBeginningUpToTheirCaps_data()
+    {
+        QTest::addColumn<bool>("isStdout");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<qsizetype>("headBytes");
+        QByteArray lines; // 60 numbered lines of 100 bytes
+        for (int i = 0; i < 60; ++i)
+            lines += QByteArray::number(i).rightJustified(99, '.') + '\n';
+        QTest::newRow("one stdout chunk of 6000") << true << QList<QByteArray>{lines} << qsizetype(5120);
+        QTest::newRow("two stdout chunks of 3000")
+            << true << QList<QByteArray>{lines.left(3000), lines.mid(3000)} << qsizetype(5120);
+        QTest::newRow("one stderr chunk of 5000") << false << QList<QByteArray>{lines.left(5000)} << qsizetype(2048);
+        QTest::newRow("under the cap") << true << QList<QByteArray>{lines.left(700)} << qsizetype(700);
+    }
+    void headsKeepTheBeginningUpToTheirCaps()
+    {
+        QFETCH(bool, isStdout);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(qsizetype, headBytes);
+        m_runs->behaviour = [&](FakeRun &run) {
+            for (const QByteArray &chunk : chunks)
+                isStdout ? run.out(chunk) : run.err(chunk);
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("chatty"));
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        const QByteArray all = chunks.join();
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE((isStdout ? result.stdoutHead : result.stderrHead).toUtf8(), all.left(headBytes));
+        QCOMPARE(isStdout ? result.stdoutBytes : result.stderrBytes, qint64(all.size()));
+        QStringList published;
+        for (const RunbookStreamLine &line : m_state->streamingLines().first())
+            if (line.stream != RunbookStreamLine::Stream::echo)
+                published << line.line;
+        QCOMPARE(published.join(u'\n') + u'\n', QString::fromUtf8(all));
+    }
+
     // A command is one echo line whatever it holds; a prompt without a snippet only marks the
     // target waiting.
     void commandsAndBarePromptsPublish()
