@@ -458,6 +458,120 @@ private slots:
                  succeeds ? RunbookStepStatus::success : RunbookStepStatus::failed);
     }
 
+    // How the driver's end decides the step: a reported failure first (also over a cancel that
+    // came after it), then a cancel, then the exit code. The exit code stays whenever there is
+    // one; a failure's own text never reaches the step's stderr.
+    void theDriversEndDecides_data()
+    {
+        using F = RunbookDriverFailure;
+        QTest::addColumn<std::optional<qint32>>("exitCode");
+        QTest::addColumn<std::optional<F>>("failure");
+        QTest::addColumn<bool>("cancelAfter");
+        QTest::addColumn<RunbookStepStatus>("status");
+        const std::optional<qint32> none;
+        const std::optional<F> ok;
+        QTest::newRow("neither code nor failure") << none << ok << false << RunbookStepStatus::failed;
+        QTest::newRow("launch failed") << none << std::optional(F::launchFailed(u"no bash here"_s)) << false
+                                       << RunbookStepStatus::failed;
+        QTest::newRow("connection failed with a code")
+            << std::optional<qint32>(255)
+            << std::optional(F::connectionFailed(u"refused"_s, ConnectivityFailureCause::unknown)) << false
+            << RunbookStepStatus::failed;
+        QTest::newRow("expected code, timed out") << std::optional<qint32>(0) << std::optional(F::timedOut()) << false
+                                                  << RunbookStepStatus::failed;
+        QTest::newRow("unexpected code") << std::optional<qint32>(3) << std::optional(F::unexpectedExitCode(3))
+                                         << false << RunbookStepStatus::failed;
+        QTest::newRow("cancelled by the driver") << none << std::optional(F::cancelled()) << false
+                                                 << RunbookStepStatus::cancelled;
+        QTest::newRow("timed out, then cancelled") << none << std::optional(F::timedOut()) << true
+                                                   << RunbookStepStatus::failed;
+        QTest::newRow("expected code, then cancelled") << std::optional<qint32>(0) << ok << true
+                                                       << RunbookStepStatus::cancelled;
+    }
+    void theDriversEndDecides()
+    {
+        QFETCH(std::optional<qint32>, exitCode);
+        QFETCH(std::optional<RunbookDriverFailure>, failure);
+        QFETCH(bool, cancelAfter);
+        QFETCH(RunbookStepStatus, status);
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("ends"));
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForRuns(1));
+        // Both before the executor reads the end: the cancel comes after the driver's verdict.
+        m_runs->started.first()->emitter->finish(exitCode, failure);
+        if (cancelAfter)
+            m_executor->cancel();
+        QVERIFY(waitForResult());
+        QCOMPARE(m_runs->started.size(), 1);
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.exitCode, exitCode ? std::optional<qint64>(*exitCode) : std::nullopt);
+        QCOMPARE(result.stderrHead, QString());
+        QCOMPARE(result.stderrBytes, qint64(0));
+    }
+
+    // Each head keeps the beginning of its stream up to its cap, across chunks; the counts and
+    // the published lines take all of it.
+    void headsKeepTheBeginningUpToTheirCaps_data()
+    {
+        QTest::addColumn<bool>("isStdout");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<qsizetype>("headBytes");
+        QByteArray lines; // 60 numbered lines of 100 bytes
+        for (int i = 0; i < 60; ++i)
+            lines += QByteArray::number(i).rightJustified(99, '.') + '\n';
+        QTest::newRow("one stdout chunk of 6000") << true << QList<QByteArray>{lines} << qsizetype(5120);
+        QTest::newRow("two stdout chunks of 3000")
+            << true << QList<QByteArray>{lines.left(3000), lines.mid(3000)} << qsizetype(5120);
+        QTest::newRow("one stderr chunk of 5000") << false << QList<QByteArray>{lines.left(5000)} << qsizetype(2048);
+        QTest::newRow("under the cap") << true << QList<QByteArray>{lines.left(700)} << qsizetype(700);
+    }
+    void headsKeepTheBeginningUpToTheirCaps()
+    {
+        QFETCH(bool, isStdout);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(qsizetype, headBytes);
+        m_runs->behaviour = [&](FakeRun &run) {
+            for (const QByteArray &chunk : chunks)
+                isStdout ? run.out(chunk) : run.err(chunk);
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("chatty"));
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        const QByteArray all = chunks.join();
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE((isStdout ? result.stdoutHead : result.stderrHead).toUtf8(), all.left(headBytes));
+        QCOMPARE(isStdout ? result.stdoutBytes : result.stderrBytes, qint64(all.size()));
+        QStringList published;
+        for (const RunbookStreamLine &line : m_state->streamingLines().first())
+            if (line.stream != RunbookStreamLine::Stream::echo)
+                published << line.line;
+        QCOMPARE(published.join(u'\n') + u'\n', QString::fromUtf8(all));
+    }
+
+    // A command is one echo line whatever it holds; a prompt without a snippet only marks the
+    // target waiting.
+    void commandsAndBarePromptsPublish()
+    {
+        m_runs->behaviour = [](FakeRun &run) {
+            run.emitter->emitEvent(RunbookDriverEvent::command(u"set -e\nuptime"_s));
+            run.emitter->emitEvent({RunbookDriverEvent::Kind::waitingForInput, {}, {}, {}, {}});
+            run.out("a\n");
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("echo"));
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QStringList lines;
+        for (const RunbookStreamLine &line : m_state->streamingLines().first())
+            lines << runbookStreams.toRaw(line.stream) + u':' + line.line;
+        QCOMPARE(lines, (QStringList{u"echo:fake"_s, u"echo:set -e\nuptime"_s, u"stdout:a"_s}));
+    }
+
     // A declared output of one step decides a later step's condition and fills its script.
     void outputsFeedLaterSteps()
     {
