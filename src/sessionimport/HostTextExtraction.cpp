@@ -191,7 +191,9 @@ HostCandidates extractHostCandidates(const QString &text)
             while (end > begin && isSeparator(token[end - 1]))
                 --end;
             const QString candidate = token.mid(begin, end - begin);
-            const qsizetype length = characterCount(candidate);
+            // The length is the token's, separators included: "a." is long enough, a 63-letter
+            // name with a full stop after it is not.
+            const qsizetype length = characterCount(token);
             const QList<uint> scalars = candidate.toUcs4();
             const char32_t first = scalars.isEmpty() ? U'\0' : scalars.first();
             // A character is its base and the marks on it: "é" written as "e" and an accent

@@ -187,8 +187,9 @@ private slots:
         QTest::newRow("punctuation") << "(web01) web01. --" << QStringList{"web01"} << 0 << 2 << QStringList{};
         QTest::newRow("lengths") << "a " + QString(63, u'b') + " " + QString(64, u'c') << QStringList{QString(63, u'b')}
                                  << 0 << 2 << QStringList{};
-        QTest::newRow("lengths without the separators")
-            << "S. -x- " + QString(63, u'b') + "." << QStringList{QString(63, u'b')} << 0 << 2 << QStringList{};
+        QTest::newRow("lengths count the separators cut from the ends")
+            << "S. -x- " + QString(62, u'b') + ". " + QString(63, u'c') + "."
+            << QStringList{"S", "x", QString(62, u'b')} << 0 << 1 << QStringList{};
         QTest::newRow("a tab does not split") << "web01\tweb02" << QStringList{} << 0 << 1 << QStringList{};
         QTest::newRow("noise words by case") << "File FILE file SSH ssh PROD prod" << QStringList{"ssh", "prod"} << 0
                                              << 5 << QStringList{};

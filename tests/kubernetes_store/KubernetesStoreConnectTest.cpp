@@ -1681,6 +1681,42 @@ private slots:
         }
     }
 
+    // The runtime's call for a reconnect returns at once: the store's connect follows as a task
+    // of its own, on the same runtime, as an attempt the user did not start (so its first error
+    // opens no view by itself).
+    void autoReconnectIsATaskOfItsOwn()
+    {
+        using K = ClusterConnectionStatus::Kind;
+        KubernetesConnectionParams params;
+        params.serverURL = QUrl(u"https://127.0.0.1:%1"_s.arg(closedPort()));
+        StoreFixture f(params);
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.state().connectionStatus.kind == K::unreachable; }));
+        const auto dispatches = [] {
+            return std::ranges::count_if(K8sDebugLog::shared().entries(), [](const K8sDebugLog::Entry &entry) {
+                return entry.message.startsWith(u"[K8sConnect] dispatch 'test'"_s);
+            });
+        };
+        const auto before = dispatches();
+        test::settle(f.diagnostics);
+        f.diagnostics.clearAutoPresent();
+        ClusterRuntime *runtime = f.store.runtime(f.record.id);
+        QVERIFY(runtime && runtime->hooks().onAutoReconnect);
+        runtime->hooks().onAutoReconnect();
+        QCOMPARE(dispatches(), before);
+        QCOMPARE(f.state().connectionStatus.kind, K::unreachable);
+        QVERIFY(f.waitFor([&] { return dispatches() == before + 1; }));
+        QCOMPARE(f.store.runtime(f.record.id), runtime);
+        QVERIFY(f.waitFor([&] {
+            const QList<K8sConnectionEvent> events = test::settle(f.diagnostics).events(f.record.id);
+            return f.state().connectionStatus.kind == K::unreachable
+                && std::ranges::any_of(events, [](const K8sConnectionEvent &event) {
+                       return event.severity == K8sConnectionEventSeverity::error;
+                   });
+        }));
+        QVERIFY(!f.diagnostics.autoPresentClusterId());
+    }
+
     // Every status the runtime reports is logged with the thread it came on: "main", the
     // thread's own name, or "bg" for a thread without one.
     void stateChangeLineNamesItsThread()

@@ -51,6 +51,8 @@ public:
     ~ClusterRuntime() override;
 
     const QUuid &clusterId() const { return m_clusterId; }
+    // The owner's callbacks, as it installed them (tests).
+    const Hooks &hooks() const { return m_hooks; }
     const ClusterConnectionStatus &state() const { return m_state; }
     KubernetesAPIClient *apiClient() const { return m_client.get(); }
     // The client kept alive for as long as the caller holds it: a request that is running

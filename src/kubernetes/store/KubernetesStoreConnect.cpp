@@ -105,9 +105,18 @@ ClusterRuntime &KubernetesStore::makeRuntime(const KubernetesClusterRecord &reco
         if (self)
             emit self->clusterConnected(id);
     };
+    // The reconnect is a task of its own, started after the probe loop that asks for it has
+    // returned: connect tears that loop's connection down and reads the kubeconfig files.
     hooks.onAutoReconnect = [self, id] {
-        if (self)
-            self->connectCluster(id, false);
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, id] {
+                if (self)
+                    self->connectCluster(id, false);
+            },
+            Qt::QueuedConnection);
     };
     ClusterRuntime::Timing timing;
     if (m_environment.queue)
