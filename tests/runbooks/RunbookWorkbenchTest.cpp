@@ -711,6 +711,49 @@ private slots:
         model.cancelReview(change.id);
     }
 
+    // A save that fails leaves the review with the pipeline the operator sees, drafts included:
+    // the targets are judged by its steps, not by what the disk reads back after the failure.
+    void failedSaveJudgesTargetsByTheShownPipeline()
+    {
+        Bench bench({RunbookPipelineStep::make(u"pods"_s, RunbookRuntime::kubectl, u"get pods\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        RunbookResolvedTarget host;
+        host.id = QUuid::createUuid();
+        host.displayName = u"web-1"_s;
+        host.kind = RunbookResolvedTarget::Kind::session;
+        host.capabilities = {RunbookRuntimeCapability::linuxHost};
+        RunbookResolvedTarget cluster;
+        cluster.id = QUuid::createUuid();
+        cluster.displayName = u"cluster"_s;
+        cluster.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+        cluster.clusterId = QUuid::createUuid();
+        cluster.contextName = u"ctx"_s;
+        cluster.capabilities = {RunbookRuntimeCapability::kubernetesCluster};
+        RunbookWorkbenchModel model({&bench.workspace, &bench.layout, &bench.store, bench.registry.get(),
+                                     bench.coordinator.get(),
+                                     [&] { return bench.app->navigation().selectedRunbookProjectId(); },
+                                     [&](const QSet<TargetIdent> &) { return QList<RunbookResolvedTarget>{host, cluster}; }});
+        model.loadPipelineIfNeeded();
+        bench.workspace.setStepDraft(model.pipeline().steps.first().id, u"get nodes\n"_s);
+        // The runbook's own file can't be written any more, nor read back.
+        const QString metadata = bench.project.filePath(RunbookProjectStore::metadataFileName);
+        QVERIFY(QFile::remove(metadata));
+        QVERIFY(QDir().mkpath(metadata + u"/x"_s));
+
+        model.openChangeReview();
+        QStringList warnings;
+        for (const RunbookWorkspaceState::Problem &problem : bench.workspace.problems())
+            if (problem.severity == RunbookWorkspaceState::Problem::Severity::warning)
+                warnings << problem.title;
+        QCOMPARE(warnings, QStringList{u"1 target(s) skipped — runtime not supported by their kind"_s});
+        QVERIFY(bench.workspace.workbenchOverlay());
+        const RunbookChange change = bench.coordinator->liveChanges().value(bench.workspace.workbenchOverlay()->changeId);
+        QCOMPARE(change.pipelineSnapshot.steps.first().script, u"get nodes\n"_s);
+        QCOMPARE(change.targetSnapshot.size(), 1);
+        QCOMPARE(change.targetSnapshot.first().displayName, u"cluster"_s);
+        model.cancelReview(change.id);
+    }
+
     // While the open project's run is live, Stop takes Run's place and cancels it: the running
     // step's program ends and the run ends cancelled; then Run is back.
     void stopEndsTheLiveRun()
