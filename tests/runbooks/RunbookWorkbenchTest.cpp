@@ -456,6 +456,96 @@ private slots:
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
     }
 
+    // Run during a review opens a second change and shows it; the first stays as it was. The
+    // change takes the unsaved script, and the draft stays. A failed execute keeps the review
+    // open with its reason and the change approved, so the next press executes; an empty reason
+    // is no reason. Cancel leaves a change that is running alone and closes the review.
+    void reviewFooterFailsRetriesAndCancels()
+    {
+        Bench bench({RunbookPipelineStep::make(u"wait"_s, RunbookRuntime::bash, u"sleep 60\n"_s)});
+        bench.project.metadata.environmentPolicy = RunbookEnvironmentPolicy::requireProdAuth;
+        bench.project.metadata.requiresApprovalFor = {EnvironmentID::prod};
+        bench.writeMetadata(bench.project);
+        bool gateAllows = false;
+        RunbookChangeCoordinator::Options options;
+        options.root = bench.dir.filePath(u"Runbooks"_s);
+        options.registry = bench.registry.get();
+        options.audit = &bench.audit;
+        options.prodGate = [&gateAllows](QString) -> QCoro::Task<bool> {
+            const bool allowed = gateAllows;
+            co_return allowed;
+        };
+        bench.coordinator = std::make_unique<RunbookChangeCoordinator>(options);
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        RunbookResolvedTarget prod;
+        prod.id = QUuid::createUuid();
+        prod.displayName = u"this computer"_s;
+        prod.environment = EnvironmentID::prod;
+        prod.capabilities = {RunbookRuntimeCapability::operatorLocal};
+        RunbookWorkbenchModel model({&bench.workspace, &bench.layout, &bench.store, bench.registry.get(),
+                                     bench.coordinator.get(),
+                                     [&] { return bench.app->navigation().selectedRunbookProjectId(); },
+                                     [&](const QSet<TargetIdent> &) { return QList<RunbookResolvedTarget>{prod}; }});
+        model.loadPipelineIfNeeded();
+        const QUuid stepId = model.pipeline().steps.first().id;
+        bench.workspace.setStepDraft(stepId, u"sleep 61\n"_s);
+        RunbookChangeCoordinator &coordinator = *bench.coordinator;
+
+        model.openChangeReview();
+        QVERIFY(bench.workspace.workbenchOverlay());
+        const QUuid first = bench.workspace.workbenchOverlay()->changeId;
+        QCOMPARE(coordinator.liveChanges()[first].pipelineSnapshot.steps.first().script, u"sleep 61\n"_s);
+        QCOMPARE(bench.workspace.stepDrafts().value(stepId), u"sleep 61\n"_s);
+        model.advanceReview(first);
+        QCOMPARE(coordinator.liveChanges()[first].state, RunbookChangeState::blastRadius);
+
+        model.openChangeReview();
+        const QUuid second = bench.workspace.workbenchOverlay()->changeId;
+        QVERIFY(second != first);
+        QCOMPARE(coordinator.liveChanges()[first].state, RunbookChangeState::blastRadius);
+        QCOMPARE(model.reviewButton(second), (RunbookReviewButton{u"Compute Impact"_s, u"gauge.medium"_s, true}));
+        model.advanceReview(second);
+        QCOMPARE(model.reviewButton(second),
+                 (RunbookReviewButton{u"Submit for Approval"_s, u"hand.raised.fill"_s, true}));
+        model.advanceReview(second);
+        QCOMPARE(coordinator.liveChanges()[second].state, RunbookChangeState::pendingApproval);
+        bench.workspace.setReviewSelfApproveConfirmed(true);
+        bench.workspace.setReviewApprovalReason(QString());
+
+        // The PROD gate refuses: approved, not running, the review open with the reason.
+        model.advanceReview(second);
+        QTRY_VERIFY(bench.workspace.reviewErrorMessage());
+        QCOMPARE(*bench.workspace.reviewErrorMessage(),
+                 RunbookChangeError::of(RunbookChangeError::Case::prodAuthenticationRequired, second).description());
+        QCOMPARE(coordinator.liveChanges()[second].state, RunbookChangeState::approved);
+        QCOMPARE(coordinator.liveChanges()[second].approval->reason, std::nullopt);
+        QCOMPARE(bench.workspace.workbenchOverlay()->changeId, second);
+        QVERIFY(!bench.layout.isBottomPanelOpen());
+        QVERIFY(bench.registry->liveExecutions().isEmpty());
+        QCOMPARE(model.reviewButton(second), (RunbookReviewButton{u"Execute"_s, u"play.fill"_s, true}));
+
+        gateAllows = true;
+        model.advanceReview(second);
+        QTRY_VERIFY(!bench.workspace.workbenchOverlay());
+        QCOMPARE(coordinator.liveChanges()[second].state, RunbookChangeState::executing);
+        QVERIFY(bench.layout.isBottomPanelOpen());
+        QCOMPARE(bench.workspace.reviewErrorMessage(), std::nullopt);
+        QCOMPARE(coordinator.liveChanges()[first].state, RunbookChangeState::blastRadius);
+
+        // Back in the running change's review, Cancel only closes it.
+        bench.workspace.setWorkbenchOverlay(
+            RunbookWorkspaceState::WorkbenchOverlay::changeReview(second, bench.project.id));
+        QCOMPARE(model.reviewButton(second), (RunbookReviewButton{u"Close"_s, u"xmark"_s, false}));
+        model.cancelReview(second);
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        QCOMPARE(coordinator.liveChanges()[second].state, RunbookChangeState::executing);
+        bench.registry->cancel(*coordinator.liveChanges()[second].executionId);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.registry->liveExecutions().isEmpty(), runDeadlineMs);
+        model.cancelReview(first);
+        QVERIFY(!coordinator.liveChanges().contains(first));
+    }
+
     // A runbook selected before the store lists it opens once it is listed: its steps, not an
     // empty pipeline that Save would write over them.
     void selectedRunbookListedLaterOpens()
@@ -618,6 +708,49 @@ private slots:
         for (const RunbookChangeTarget &t : change.targetSnapshot)
             names << t.displayName;
         QCOMPARE(names, kept);
+        model.cancelReview(change.id);
+    }
+
+    // A save that fails leaves the review with the pipeline the operator sees, drafts included:
+    // the targets are judged by its steps, not by what the disk reads back after the failure.
+    void failedSaveJudgesTargetsByTheShownPipeline()
+    {
+        Bench bench({RunbookPipelineStep::make(u"pods"_s, RunbookRuntime::kubectl, u"get pods\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        RunbookResolvedTarget host;
+        host.id = QUuid::createUuid();
+        host.displayName = u"web-1"_s;
+        host.kind = RunbookResolvedTarget::Kind::session;
+        host.capabilities = {RunbookRuntimeCapability::linuxHost};
+        RunbookResolvedTarget cluster;
+        cluster.id = QUuid::createUuid();
+        cluster.displayName = u"cluster"_s;
+        cluster.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+        cluster.clusterId = QUuid::createUuid();
+        cluster.contextName = u"ctx"_s;
+        cluster.capabilities = {RunbookRuntimeCapability::kubernetesCluster};
+        RunbookWorkbenchModel model({&bench.workspace, &bench.layout, &bench.store, bench.registry.get(),
+                                     bench.coordinator.get(),
+                                     [&] { return bench.app->navigation().selectedRunbookProjectId(); },
+                                     [&](const QSet<TargetIdent> &) { return QList<RunbookResolvedTarget>{host, cluster}; }});
+        model.loadPipelineIfNeeded();
+        bench.workspace.setStepDraft(model.pipeline().steps.first().id, u"get nodes\n"_s);
+        // The runbook's own file can't be written any more, nor read back.
+        const QString metadata = bench.project.filePath(RunbookProjectStore::metadataFileName);
+        QVERIFY(QFile::remove(metadata));
+        QVERIFY(QDir().mkpath(metadata + u"/x"_s));
+
+        model.openChangeReview();
+        QStringList warnings;
+        for (const RunbookWorkspaceState::Problem &problem : bench.workspace.problems())
+            if (problem.severity == RunbookWorkspaceState::Problem::Severity::warning)
+                warnings << problem.title;
+        QCOMPARE(warnings, QStringList{u"1 target(s) skipped — runtime not supported by their kind"_s});
+        QVERIFY(bench.workspace.workbenchOverlay());
+        const RunbookChange change = bench.coordinator->liveChanges().value(bench.workspace.workbenchOverlay()->changeId);
+        QCOMPARE(change.pipelineSnapshot.steps.first().script, u"get nodes\n"_s);
+        QCOMPARE(change.targetSnapshot.size(), 1);
+        QCOMPARE(change.targetSnapshot.first().displayName, u"cluster"_s);
         model.cancelReview(change.id);
     }
 

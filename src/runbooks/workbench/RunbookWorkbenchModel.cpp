@@ -134,13 +134,13 @@ QList<RunbookResolvedTarget> RunbookWorkbenchModel::filterCompatibleTargets(cons
     return out;
 }
 
-RunbookWorkbenchModel::Resolved RunbookWorkbenchModel::resolveRunTargets() const
+RunbookWorkbenchModel::Resolved RunbookWorkbenchModel::resolveRunTargets(const RunbookPipeline &toRun) const
 {
     Resolved resolved;
     if (m_services.resolveTargets)
         resolved.all = m_services.resolveTargets(m_services.workspace->selectedTargets());
     RunbookCapabilities required;
-    for (const RunbookPipelineStep &step : pipeline().steps)
+    for (const RunbookPipelineStep &step : toRun.steps)
         required |= compatibleCapabilities(step.runtime);
     resolved.compatible = filterCompatibleTargets(resolved.all, required);
     return resolved;
@@ -186,7 +186,7 @@ void RunbookWorkbenchModel::reviewWithLatestEdits(const std::optional<QMap<QStri
         return;
     }
     const RunbookPipeline toRun = flushAndSave();
-    const Resolved targets = resolveRunTargets();
+    const Resolved targets = resolveRunTargets(toRun);
     if (targets.compatible.size() < targets.all.size())
         appendProblem(Severity::warning, QString::number(targets.all.size() - targets.compatible.size())
                                              + u" target(s) skipped — runtime not supported by their kind"_s);
@@ -245,7 +245,7 @@ void RunbookWorkbenchModel::dryRunWithLatestEdits(const std::optional<QMap<QStri
         return;
     }
     const RunbookPipeline toRun = flushAndSave();
-    const Resolved targets = resolveRunTargets();
+    const Resolved targets = resolveRunTargets(toRun);
     if (targets.compatible.isEmpty() || toRun.steps.isEmpty())
         return;
     const QMap<QString, QString> values = inputValues.value_or(QMap<QString, QString>());

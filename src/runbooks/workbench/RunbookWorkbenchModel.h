@@ -102,7 +102,9 @@ private:
         QList<RunbookResolvedTarget> all;
         QList<RunbookResolvedTarget> compatible;
     };
-    Resolved resolveRunTargets() const;
+    // Judged by the steps that will run: after a failed save the explorer holds what the disk
+    // reads back, which may be another pipeline or none.
+    Resolved resolveRunTargets(const RunbookPipeline &toRun) const;
     // Review, dry run and save work from the drafts once the editor has brought in what it
     // holds and has not told of yet.
     void reviewWithLatestEdits(const std::optional<QMap<QString, QString>> &inputValues);
