@@ -13,6 +13,12 @@ qreal designDotsPerInch()
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
+
+// Pixel sizes are whole; a point size is not, and the screen turns it into pixels.
+qreal pointsFor(qreal pixels)
+{
+    return pixels * 72.0 / designDotsPerInch();
+}
 } // namespace
 
 void setDesignSize(QFont &font, qreal pixels)
@@ -20,8 +26,7 @@ void setDesignSize(QFont &font, qreal pixels)
     if (pixels == std::floor(pixels)) {
         font.setPixelSize(int(pixels));
     } else {
-        // Pixel sizes are whole; a point size is not, and the screen turns it into pixels.
-        font.setPointSizeF(pixels * 72.0 / designDotsPerInch());
+        font.setPointSizeF(pointsFor(pixels));
     }
 }
 
@@ -36,7 +41,7 @@ QString designFontSizeValue(qreal pixels)
 {
     if (pixels == std::floor(pixels))
         return QString::number(int(pixels)) + QStringLiteral("px");
-    return QString::number(pixels * 72.0 / designDotsPerInch(), 'g', 6) + QStringLiteral("pt");
+    return QString::number(pointsFor(pixels), 'g', 6) + QStringLiteral("pt");
 }
 
 QFont designFont(qreal pixels, QFont::Weight weight)
