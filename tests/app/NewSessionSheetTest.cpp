@@ -316,6 +316,29 @@ private slots:
         state.navigation().setAddingSession(false);
     }
 
+    // A field being typed in keeps the focus, and its cursor, when the form is built again
+    // around it (its eye clicked).
+    void rebuildKeepsTheFieldInFocus()
+    {
+        auto view = makeView();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(part<QLineEdit>(*view, "secretRef"));
+        auto *secret = part<QLineEdit>(*view, "secretRef");
+        secret->setFocus();
+        QTRY_VERIFY(secret->hasFocus());
+        QTest::keyClicks(secret, "kv#pw");
+        QTest::keyClick(secret, Qt::Key_Left);
+        part<QToolButton>(*view, "revealSecret")->click();
+        QTRY_VERIFY(part<QLineEdit>(*view, "secretRef") != secret);
+        QTRY_VERIFY(part<QLineEdit>(*view, "secretRef")->hasFocus());
+        QCOMPARE(part<QLineEdit>(*view, "secretRef")->cursorPosition(), 4);
+        QCOMPARE(part<QLineEdit>(*view, "secretRef")->echoMode(), QLineEdit::Normal);
+    }
+
     // The form opens with no field in focus, also in the active window.
     void opensWithNoFieldInFocus()
     {
@@ -644,9 +667,12 @@ private slots:
             return qRed(strongest); // grey: one channel tells it, within the edges' rounding
         };
         QVERIFY(std::abs(ink("addSubgroup") - 0xA0) <= 2);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
         part<QToolButton>(*view, "addSubgroup")->click();
         QTRY_VERIFY(shown("newSubgroup"));
         QVERIFY(part<QLineEdit>(*view, "newSubgroup")->text().isEmpty());
+        QTRY_VERIFY(part<QLineEdit>(*view, "newSubgroup")->hasFocus()); // the name is typed next
         QVERIFY2(std::abs(ink("leaveNewSubgroup") - 0xA0) <= 2, qPrintable(QString::number(ink("leaveNewSubgroup"), 16)));
         QTest::keyClicks(part<QLineEdit>(*view, "newSubgroup"), " ops ");
         part<QToolButton>(*view, "leaveNewSubgroup")->click();

@@ -17,6 +17,7 @@
 #include "security/EnvironmentSafeguards.h"
 #include "security/ui/ConfirmBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -273,6 +274,16 @@ void NewSessionSheet::rebuild()
     // one was scrolled to, not at its top.
     const auto *oldScroll = m_page ? m_page->findChild<QScrollArea *>(QStringLiteral("formScroll")) : nullptr;
     const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
+    // So does the focus: the field being typed in (the eye beside it was clicked, a tunnel
+    // chosen) is in focus again in the new form, its cursor where it was.
+    const QWidget *focused = QApplication::focusWidget();
+    QString focusName;
+    int cursor = -1;
+    if (focused && m_page && m_page->isAncestorOf(focused) && !focused->objectName().isEmpty()) {
+        focusName = focused->objectName();
+        if (const auto *edit = qobject_cast<const QLineEdit *>(focused))
+            cursor = edit->cursorPosition();
+    }
     while (QLayoutItem *item = m_layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -338,6 +349,18 @@ void NewSessionSheet::rebuild()
     page->addWidget(divider());
     page->addWidget(buildFooter());
     m_layout->addWidget(m_page);
+    if (QWidget *again = focusName.isEmpty() ? nullptr : m_page->findChild<QWidget *>(focusName))
+        focusAfterShown(again, cursor);
+}
+
+void NewSessionSheet::focusAfterShown(QWidget *widget, int cursor)
+{
+    // The new form is shown on the loop's next turn; a hidden widget takes no focus.
+    QTimer::singleShot(0, widget, [widget, cursor] {
+        widget->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && cursor >= 0)
+            edit->setCursorPosition(cursor);
+    });
 }
 
 void NewSessionSheet::setKubernetesMode(bool on)
@@ -748,6 +771,9 @@ QWidget *NewSessionSheet::buildSubgroupSection()
             m_form.isAddingNewSubgroup = true;
             m_form.newSubgroupText.clear();
             rebuild();
+            // The name is what the user adds next.
+            if (auto *name = m_page->findChild<QLineEdit *>(QStringLiteral("newSubgroup")))
+                focusAfterShown(name, -1);
         });
         row->addWidget(add);
     } else {

@@ -37,6 +37,8 @@ public:
 
 private:
     void rebuild();
+    // Focus to a widget of the form just built, once it is shown; a line edit's cursor at `cursor`.
+    static void focusAfterShown(QWidget *widget, int cursor);
     void setKubernetesMode(bool on);
     // Scrolls the form to the first message of a refused save.
     void revealFirstProblem();
