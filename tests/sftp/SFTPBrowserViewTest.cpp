@@ -439,6 +439,49 @@ private slots:
         QCOMPARE(view->table().items().size(), 6);
     }
 
+    // Escape empties the filter and gives up the keyboard; the clear button empties it and the
+    // keyboard stays. Return in an empty deep search field leaves the listing as it is; with
+    // text it lists the matches below the folder, and the text stays.
+    void filterAndDeepSearchKeys()
+    {
+        auto view = makeView(m_dir);
+        QVERIFY(waitListed(*view, m_dir));
+        QLineEdit *filter = view->findChild<QWidget *>("sftpFilter")->findChild<QLineEdit *>();
+        QLineEdit *search = view->findChild<QWidget *>("sftpSearch")->findChild<QLineEdit *>();
+        auto *clear = view->findChild<QWidget *>("sftpFilter")->findChild<QToolButton *>();
+        QVERIFY(filter && search && clear);
+
+        filter->setFocus();
+        QTest::keyClicks(filter, "no");
+        QStringList shown = names(view->table().items());
+        shown.sort();
+        QCOMPARE(shown, QStringList({"notes link", "notes.txt"}));
+        QVERIFY(clear->isVisible());
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QCOMPARE(filter->text(), QString());
+        QVERIFY(!filter->hasFocus());
+        QCOMPARE(view->table().items().size(), 6);
+
+        filter->setFocus();
+        QTest::keyClicks(filter, "zeta");
+        QCOMPARE(names(view->table().items()), QStringList({"Zeta.conf"}));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(filter->text(), QString());
+        QVERIFY(filter->hasFocus());
+        QVERIFY(!clear->isVisible());
+
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::qWait(200);
+        QVERIFY(!view->browser().isShowingSearchResults());
+        QCOMPARE(view->table().items().size(), 6);
+        QTest::keyClicks(search, "APP");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(view->browser().isShowingSearchResults(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(view->table().items()), QStringList({"app.log"}), 10000);
+        QCOMPARE(search->text(), QStringLiteral("APP"));
+    }
+
     // A transfer's end stays on screen, whole at the small window and the large one, until an
     // error takes its place.
     void aTransfersEndStaysOnScreen_data()
