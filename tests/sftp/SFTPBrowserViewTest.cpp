@@ -472,6 +472,7 @@ private slots:
 
         search->setFocus();
         QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(!view->browser().isLoading());
         QTest::qWait(200);
         QVERIFY(!view->browser().isShowingSearchResults());
         QCOMPARE(view->table().items().size(), 6);
