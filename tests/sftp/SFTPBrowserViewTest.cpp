@@ -1068,6 +1068,39 @@ private slots:
         QCOMPARE(asked.size(), 2);
     }
 
+    // Below 340 the four actions fold into the More-actions menu, in the toolbar's order with a
+    // line before New File; its Download is offered only while something is selected.
+    void moreActionsMenuFollowsTheSelection()
+    {
+        QWidget holder;
+        holder.resize(400, 500);
+        SFTPBrowserView view(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, f.environment(), m_coordinator.get()},
+                             &holder);
+        view.setGeometry(0, 0, 320, 500);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QVERIFY(waitListed(view, m_dir));
+        QToolButton *more = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->toolTip() == QStringLiteral("More actions"))
+                more = button;
+        QVERIFY(more && !more->isHidden() && more->menu());
+        QMenu *menu = more->menu();
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(entries, (QStringList{"Upload", "Download", "-", "New File", "New Folder"}));
+        QAction *download = menu->actions().at(1);
+        emit menu->aboutToShow();
+        QVERIFY(!download->isEnabled());
+        view.select({m_dir + "/notes.txt"});
+        emit menu->aboutToShow();
+        QVERIFY(download->isEnabled());
+        view.select({});
+        emit menu->aboutToShow();
+        QVERIFY(!download->isEnabled());
+    }
+
     // Download offers one of the selected items in the save panel, by its name, and brings that
     // one down; with nothing selected it offers nothing.
     void toolbarDownloadOffersOneOfTheSelection()
