@@ -294,6 +294,27 @@ private slots:
         QVERIFY(f.figures().nodeMetrics().isEmpty());
     }
 
+    // Failures count only while they come in a row: two, then an answer, start the count again,
+    // so the next single failure leaves metrics-server available.
+    void anAnswerStartsTheFailureCountAgain()
+    {
+        MetricsFixture f(1, false);
+        serveUsage(f.cluster(), QStringLiteral("250m"), QStringLiteral("1Gi"));
+        QSet<QString> &unserved = f.cluster().server.server.unservedResource;
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.figures().unavailableCount() >= 2; }));
+        unserved.remove(QStringLiteral("nodes.metrics.k8s.io"));
+        QCOMPARE(f.figures().unavailableCount(), 2);
+        QVERIFY(f.waitFor([&] { return f.figures().isAvailable(); }));
+        QCOMPARE(f.figures().unavailableCount(), 0);
+        unserved << QStringLiteral("nodes.metrics.k8s.io");
+        QVERIFY(f.waitFor([&] { return f.figures().unavailableCount() >= 1; }));
+        unserved.remove(QStringLiteral("nodes.metrics.k8s.io"));
+        QCOMPARE(f.figures().unavailableCount(), 1);
+        QVERIFY(f.figures().isAvailable());
+        QVERIFY(f.waitFor([&] { return f.figures().unavailableCount() == 0; }));
+    }
+
     // Passes in which no node gives its statistics count in a row: the third makes the disk
     // source unavailable and later polls ask no node, while CPU and memory go on.
     void diskSourceUnavailableAfterThreeEmptyPasses()
