@@ -387,6 +387,38 @@ private slots:
         QCOMPARE(f.cluster().requestsTo(kNodeMetricsPath), asked);
         QCOMPARE(f.figures().unavailableCount(), 0);
     }
+
+    // A start for the cluster already followed keeps its figures and its one loop; a stop
+    // for another cluster changes nothing; the stop of the followed one empties the figures
+    // and the disk availability but leaves the availability and the update time.
+    void repeatedStartAndForeignStopChangeNothing()
+    {
+        MetricsFixture f;
+        serveUsage(f.cluster(), QStringLiteral("250m"), QStringLiteral("1Gi"));
+        f.cluster().server.server.nodeStatsSummaries.insert(QStringLiteral("node-a"), statsSummary(1000, 250, {}));
+        f.connect();
+        QVERIFY(f.waitFor([&] {
+            const auto node = f.node(QStringLiteral("node-a"));
+            return node && node->cpuSamples.size() >= 2 && f.figures().isDiskAvailable();
+        }));
+        const qsizetype samples = f.node(QStringLiteral("node-a"))->cpuSamples.size();
+        f.metrics.start(f.id());
+        f.metrics.stop(QUuid::createUuid());
+        QVERIFY(f.figures().isPolling());
+        QVERIFY(f.node(QStringLiteral("node-a")) && f.node(QStringLiteral("node-a"))->cpuSamples.size() >= samples);
+        // One loop: polls keep their pace instead of doubling it.
+        const int before = f.cluster().requestsTo(kNodeMetricsPath);
+        QTest::qWait(int(f.metrics.pollInterval().count()) * 10);
+        QVERIFY2(f.cluster().requestsTo(kNodeMetricsPath) - before <= 11,
+                 qPrintable(QString::number(f.cluster().requestsTo(kNodeMetricsPath) - before)));
+
+        f.metrics.stop(f.id());
+        QVERIFY(!f.figures().isPolling());
+        QVERIFY(f.figures().nodeMetrics().isEmpty());
+        QVERIFY(!f.figures().isDiskAvailable());
+        QVERIFY(f.figures().isAvailable());
+        QVERIFY(f.figures().lastUpdated().has_value());
+    }
 };
 
 OBRE_TEST(KubernetesMetricsTest)
