@@ -1439,6 +1439,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->browser().transfers().value(0).bytesDone > 0, hang);
         QTest::qWait(50);
         saveShot(*view, "sftp-transfer-in-progress");
+        // A listing that starts meanwhile does not take the caption from the transfer.
+        view->refresh();
+        QVERIFY(view->browser().isLoading());
+        QStringList captions;
+        for (QLabel *label : view->findChild<QWidget *>("sftpBusyCard")->findChildren<QLabel *>())
+            if (label->text().contains(u'\u2026'))
+                captions << label->text();
+        QCOMPARE(captions.size(), 1);
+        QVERIFY2(captions.first().startsWith(u"Transferring\u2026"), qPrintable(captions.first()));
         view->cancelTransfers();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QVERIFY(!finished[0][1].toBool());
