@@ -137,13 +137,19 @@ SupabaseAuthError SupabaseAuthClient::decodingFailed(const Answer &answer, const
     return SupabaseAuthError::decoding();
 }
 
-QCoro::Task<SupabaseResult<SupabaseTokenResponse>> SupabaseAuthClient::token(QString grantType, QJsonObject body)
+QNetworkRequest SupabaseAuthClient::makeTokenRequest(const QString &grantType) const
 {
     QueryItems query;
     query.append(std::pair<QString, QString>(QStringLiteral("grant_type"), grantType));
-    const QUrl url = endpoint(QStringLiteral("auth/v1/token"), query);
-    const Answer answer = co_await perform(request(url, std::nullopt, true), "POST",
-                                           QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return request(endpoint(QStringLiteral("auth/v1/token"), query), std::nullopt, true);
+}
+
+QCoro::Task<SupabaseResult<SupabaseTokenResponse>> SupabaseAuthClient::token(QString grantType, QJsonObject body)
+{
+    const QNetworkRequest tokenRequest = makeTokenRequest(grantType);
+    const QUrl url = tokenRequest.url();
+    const Answer answer =
+        co_await perform(tokenRequest, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact));
     if (auto failure = check(answer, "POST", url))
         co_return std::unexpected(*failure);
     const auto response = SupabaseTokenResponse::fromJson(QJsonDocument::fromJson(answer.body).object());

@@ -71,6 +71,9 @@ private:
     // Logs the answer and turns a non-2xx status into an error; on success the body is JSON.
     std::optional<SupabaseAuthError> check(const Answer &answer, const QByteArray &verb, const QUrl &url) const;
     SupabaseAuthError decodingFailed(const Answer &answer, const QUrl &url) const;
+    // The POST of both token grants: the grant in the query, no bearer token.
+    QNetworkRequest makeTokenRequest(const QString &grantType) const;
+    // Sends a token request with the grant's JSON body and decodes the token answer.
     QCoro::Task<SupabaseResult<SupabaseTokenResponse>> token(QString grantType, QJsonObject body);
 
     OBREBackendConfiguration m_configuration;

@@ -294,6 +294,27 @@ private slots:
         QVERIFY(f.figures().nodeMetrics().isEmpty());
     }
 
+    // Failures count only while they come in a row: two, then an answer, start the count again,
+    // so the next single failure leaves metrics-server available.
+    void anAnswerStartsTheFailureCountAgain()
+    {
+        MetricsFixture f(1, false);
+        serveUsage(f.cluster(), QStringLiteral("250m"), QStringLiteral("1Gi"));
+        QSet<QString> &unserved = f.cluster().server.server.unservedResource;
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.figures().unavailableCount() >= 2; }));
+        unserved.remove(QStringLiteral("nodes.metrics.k8s.io"));
+        QCOMPARE(f.figures().unavailableCount(), 2);
+        QVERIFY(f.waitFor([&] { return f.figures().isAvailable(); }));
+        QCOMPARE(f.figures().unavailableCount(), 0);
+        unserved << QStringLiteral("nodes.metrics.k8s.io");
+        QVERIFY(f.waitFor([&] { return f.figures().unavailableCount() >= 1; }));
+        unserved.remove(QStringLiteral("nodes.metrics.k8s.io"));
+        QCOMPARE(f.figures().unavailableCount(), 1);
+        QVERIFY(f.figures().isAvailable());
+        QVERIFY(f.waitFor([&] { return f.figures().unavailableCount() == 0; }));
+    }
+
     // Passes in which no node gives its statistics count in a row: the third makes the disk
     // source unavailable and later polls ask no node, while CPU and memory go on.
     void diskSourceUnavailableAfterThreeEmptyPasses()
@@ -365,6 +386,38 @@ private slots:
         QVERIFY(f.figures().podMetrics().isEmpty());
         QCOMPARE(f.cluster().requestsTo(kNodeMetricsPath), asked);
         QCOMPARE(f.figures().unavailableCount(), 0);
+    }
+
+    // A start for the cluster already followed keeps its figures and its one loop; a stop
+    // for another cluster changes nothing; the stop of the followed one empties the figures
+    // and the disk availability but leaves the availability and the update time.
+    void repeatedStartAndForeignStopChangeNothing()
+    {
+        MetricsFixture f;
+        serveUsage(f.cluster(), QStringLiteral("250m"), QStringLiteral("1Gi"));
+        f.cluster().server.server.nodeStatsSummaries.insert(QStringLiteral("node-a"), statsSummary(1000, 250, {}));
+        f.connect();
+        QVERIFY(f.waitFor([&] {
+            const auto node = f.node(QStringLiteral("node-a"));
+            return node && node->cpuSamples.size() >= 2 && f.figures().isDiskAvailable();
+        }));
+        const qsizetype samples = f.node(QStringLiteral("node-a"))->cpuSamples.size();
+        f.metrics.start(f.id());
+        f.metrics.stop(QUuid::createUuid());
+        QVERIFY(f.figures().isPolling());
+        QVERIFY(f.node(QStringLiteral("node-a")) && f.node(QStringLiteral("node-a"))->cpuSamples.size() >= samples);
+        // One loop: polls keep their pace instead of doubling it.
+        const int before = f.cluster().requestsTo(kNodeMetricsPath);
+        QTest::qWait(int(f.metrics.pollInterval().count()) * 10);
+        QVERIFY2(f.cluster().requestsTo(kNodeMetricsPath) - before <= 11,
+                 qPrintable(QString::number(f.cluster().requestsTo(kNodeMetricsPath) - before)));
+
+        f.metrics.stop(f.id());
+        QVERIFY(!f.figures().isPolling());
+        QVERIFY(f.figures().nodeMetrics().isEmpty());
+        QVERIFY(!f.figures().isDiskAvailable());
+        QVERIFY(f.figures().isAvailable());
+        QVERIFY(f.figures().lastUpdated().has_value());
     }
 };
 

@@ -525,6 +525,34 @@ private slots:
             QCOMPARE(cards(&page).first().tint, DDColors::red);
     }
 
+    // One disk and one overlay are counted without a plural; a root whose use is unknown reads
+    // "? used" in the plain indigo, with no usage bar. The tiles stand in their fixed order.
+    void diskTilesSingularAndUnknownUse()
+    {
+        DashboardDrilldownService service(HostProbeEnvironment{});
+        DiskDrilldownView page(
+            sshSession(),
+            sectionsOf({{"DISK_ROOT", "Filesystem 1024-blocks Used Available Capacity Mounted on\n/dev/sda1 1000 - - - /"},
+                        {"DISK_LSBLK", "NAME SIZE MODEL TYPE ROTA\nsda 1T Crucial disk 0\nsda1 1T Crucial part 0"},
+                        {"DISK_MOUNTS", "Filesystem Type 1024-blocks Used Available Capacity Mounted on\n"
+                                        "overlay overlay 100 10 90 10% /var/lib/docker/overlay2/a/merged"}}),
+            &service);
+        const QList<CardFace> faces = cards(&page);
+        QCOMPARE(faces.size(), 4);
+        QCOMPARE(faces[0].value, QStringLiteral("? used"));
+        QCOMPARE(faces[0].tint, QStringLiteral("#6366F1"));
+        QVERIFY(!faces[0].na);
+        QCOMPARE(faces[1].value, QStringLiteral("1 disk"));
+        QCOMPARE(faces[1].tint, QStringLiteral("#60A5FA"));
+        QCOMPARE(faces[2].value, QStringLiteral("1 overlay"));
+        QCOMPARE(faces[2].tint, QStringLiteral("#FB923C"));
+        QCOMPARE(faces[3].value, QStringLiteral("No data"));
+        QVERIFY(faces[3].na);
+        checkTexts(&page, {"? used", "SSD", "ROOT FILESYSTEM (/)", "/dev/sda1", "PHYSICAL DISKS", "SSD", "sda", "Crucial"},
+                   {"sda1", "Usage"});
+        QCOMPARE(barTints(&page), QStringList());
+    }
+
     // The container group draws five mounts and counts the rest; the system group names all
     // of its mounts and lists the first twenty once opened.
     // The scan prompt's button lies on "#191A1B" inside an outline 0.8 points wide: its edge pixel

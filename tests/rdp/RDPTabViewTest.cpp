@@ -584,7 +584,14 @@ private slots:
         rig.find<QPushButton>(QStringLiteral("RDPTrustCancelButton"))->click();
         QCOMPARE(rig.surface().card(), Card::failure);
         QVERIFY(rig.texts().contains(QStringLiteral("TLS / security negotiation failed")));
+        QVERIFY(rig.texts().contains(QStringLiteral("Couldn't connect")));
         QCOMPARE(rig.manager.trustStore().entries().size(), 0);
+        // The next attempt starts undismissed: the same untrusted certificate asks again.
+        rig.find<QPushButton>(QStringLiteral("RDPReconnectButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
+        rig.driver().certificate = presented(presentedPrint);
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::tlsSecurityFailure)));
+        QCOMPARE(rig.surface().card(), Card::certificate);
     }
 
     // The details box holds the host, common name, issuer and fingerprint as the server gave

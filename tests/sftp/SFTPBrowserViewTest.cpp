@@ -439,6 +439,50 @@ private slots:
         QCOMPARE(view->table().items().size(), 6);
     }
 
+    // Escape empties the filter and gives up the keyboard; the clear button empties it and the
+    // keyboard stays. Return in an empty deep search field leaves the listing as it is; with
+    // text it lists the matches below the folder, and the text stays.
+    void filterAndDeepSearchKeys()
+    {
+        auto view = makeView(m_dir);
+        QVERIFY(waitListed(*view, m_dir));
+        QLineEdit *filter = view->findChild<QWidget *>("sftpFilter")->findChild<QLineEdit *>();
+        QLineEdit *search = view->findChild<QWidget *>("sftpSearch")->findChild<QLineEdit *>();
+        auto *clear = view->findChild<QWidget *>("sftpFilter")->findChild<QToolButton *>();
+        QVERIFY(filter && search && clear);
+
+        filter->setFocus();
+        QTest::keyClicks(filter, "no");
+        QStringList shown = names(view->table().items());
+        shown.sort();
+        QCOMPARE(shown, QStringList({"notes link", "notes.txt"}));
+        QVERIFY(clear->isVisible());
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QCOMPARE(filter->text(), QString());
+        QVERIFY(!filter->hasFocus());
+        QCOMPARE(view->table().items().size(), 6);
+
+        filter->setFocus();
+        QTest::keyClicks(filter, "zeta");
+        QCOMPARE(names(view->table().items()), QStringList({"Zeta.conf"}));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(filter->text(), QString());
+        QVERIFY(filter->hasFocus());
+        QVERIFY(!clear->isVisible());
+
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(!view->browser().isLoading());
+        QTest::qWait(200);
+        QVERIFY(!view->browser().isShowingSearchResults());
+        QCOMPARE(view->table().items().size(), 6);
+        QTest::keyClicks(search, "APP");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(view->browser().isShowingSearchResults(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(view->table().items()), QStringList({"app.log"}), 10000);
+        QCOMPARE(search->text(), QStringLiteral("APP"));
+    }
+
     // A transfer's end stays on screen, whole at the small window and the large one, until an
     // error takes its place.
     void aTransfersEndStaysOnScreen_data()
@@ -1024,6 +1068,39 @@ private slots:
         QCOMPARE(asked.size(), 2);
     }
 
+    // Below 340 the four actions fold into the More-actions menu, in the toolbar's order with a
+    // line before New File; its Download is offered only while something is selected.
+    void moreActionsMenuFollowsTheSelection()
+    {
+        QWidget holder;
+        holder.resize(400, 500);
+        SFTPBrowserView view(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, f.environment(), m_coordinator.get()},
+                             &holder);
+        view.setGeometry(0, 0, 320, 500);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QVERIFY(waitListed(view, m_dir));
+        QToolButton *more = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->toolTip() == QStringLiteral("More actions"))
+                more = button;
+        QVERIFY(more && !more->isHidden() && more->menu());
+        QMenu *menu = more->menu();
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(entries, (QStringList{"Upload", "Download", "-", "New File", "New Folder"}));
+        QAction *download = menu->actions().at(1);
+        emit menu->aboutToShow();
+        QVERIFY(!download->isEnabled());
+        view.select({m_dir + "/notes.txt"});
+        emit menu->aboutToShow();
+        QVERIFY(download->isEnabled());
+        view.select({});
+        emit menu->aboutToShow();
+        QVERIFY(!download->isEnabled());
+    }
+
     // Download offers one of the selected items in the save panel, by its name, and brings that
     // one down; with nothing selected it offers nothing.
     void toolbarDownloadOffersOneOfTheSelection()
@@ -1362,6 +1439,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->browser().transfers().value(0).bytesDone > 0, hang);
         QTest::qWait(50);
         saveShot(*view, "sftp-transfer-in-progress");
+        // A listing that starts meanwhile does not take the caption from the transfer.
+        view->refresh();
+        QVERIFY(view->browser().isLoading());
+        QStringList captions;
+        for (QLabel *label : view->findChild<QWidget *>("sftpBusyCard")->findChildren<QLabel *>())
+            if (label->text().contains(u'\u2026'))
+                captions << label->text();
+        QCOMPARE(captions.size(), 1);
+        QVERIFY2(captions.first().startsWith(u"Transferring\u2026"), qPrintable(captions.first()));
         view->cancelTransfers();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QVERIFY(!finished[0][1].toBool());

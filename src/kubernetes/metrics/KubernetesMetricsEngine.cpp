@@ -327,7 +327,7 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
     const bool diskMissing = metrics->m_diskMissingSince
         && std::chrono::steady_clock::now() - *metrics->m_diskMissingSince < diskRetryInterval;
     if (metrics->m_diskUnavailableCount < unavailableThreshold && !diskMissing) {
-        co_await diskPass(clusterId, generation, client, nodes);
+        co_await fetchDiskMetrics(clusterId, generation, client, nodes);
         if (!self || !self->isCurrent(clusterId, generation))
             co_return;
     }
@@ -359,7 +359,7 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
     emit metrics->statusChanged();
 }
 
-QCoro::Task<bool> KubernetesMetricsEngine::diskPass(QUuid clusterId, quint64 generation,
+QCoro::Task<bool> KubernetesMetricsEngine::fetchDiskMetrics(QUuid clusterId, quint64 generation,
                                                     std::shared_ptr<KubernetesAPIClient> client, QList<Node> nodes)
 {
     QPointer<KubernetesMetricsEngine> self(this);

@@ -123,7 +123,7 @@ public:
 private:
     QCoro::Task<> pollLoop(QUuid clusterId, quint64 generation);
     QCoro::Task<> poll(QUuid clusterId, quint64 generation);
-    QCoro::Task<bool> diskPass(QUuid clusterId, quint64 generation, std::shared_ptr<KubernetesAPIClient> client,
+    QCoro::Task<bool> fetchDiskMetrics(QUuid clusterId, quint64 generation, std::shared_ptr<KubernetesAPIClient> client,
                                QList<kube::Node> nodes);
     bool isCurrent(const QUuid &clusterId, quint64 generation) const;
 

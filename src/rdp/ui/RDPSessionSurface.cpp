@@ -414,8 +414,10 @@ QWidget *RDPSessionSurface::bodyFor(Card card)
     case Card::ended:
         return endedBody();
     case Card::certificate:
-        if (const auto prompt = certificatePrompt())
-            return certificateBody(*prompt);
+        if (const auto prompt = certificatePrompt()) {
+            const bool changed = prompt->kind == RDPCertificatePrompt::Kind::changed;
+            return certificatePrompt(changed, changed ? u"#F87171"_s : u"#F59E0B"_s, prompt->certificate);
+        }
         return failureBody();
     case Card::authFailure:
         return authFailureBody();
@@ -616,15 +618,13 @@ QWidget *RDPSessionSurface::authFailureBody()
                        rdpCard::oneTimePasswordNote()});
 }
 
-QWidget *RDPSessionSurface::certificateBody(const RDPCertificatePrompt &prompt)
+QWidget *RDPSessionSurface::certificatePrompt(bool changed, const QString &accent, const RDPCertificateInfo &info)
 {
-    const bool changed = prompt.kind == RDPCertificatePrompt::Kind::changed;
-    const QString tint = changed ? u"#F87171"_s : u"#F59E0B"_s;
     auto *heading = new QWidget;
     auto *row = new QHBoxLayout(heading);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(cardSymbol(changed ? u"exclamationmark.shield.fill"_s : u"lock.shield.fill"_s, tint, 15));
+    row->addWidget(cardSymbol(changed ? u"exclamationmark.shield.fill"_s : u"lock.shield.fill"_s, accent, 15));
     QLabel *title = sheetParts::text(changed ? u"Certificate Changed"_s : u"Verify Certificate"_s, 14, u"#E8E8E8"_s,
                                      QFont::Bold);
     title->setObjectName(u"RDPCertificateTitle"_s);
@@ -644,23 +644,25 @@ QWidget *RDPSessionSurface::certificateBody(const RDPCertificatePrompt &prompt)
     trust->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     trust->setFont(designFont(12.5, QFont::DemiBold));
     trust->setStyleSheet(
-        u"QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 9px 0; }"_s.arg(tint));
-    connect(trust, &QPushButton::clicked, this, [this, prompt] { trustAndRetry(prompt); });
+        u"QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 9px 0; }"_s.arg(accent));
+    connect(trust, &QPushButton::clicked, this, [this, info] { trustAndConnect(info); });
     QPushButton *cancel = secondaryCancel(u"RDPTrustCancelButton"_s);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        m_certPromptDismissed = true;
-        refresh();
-    });
-    return column(12, {heading, explanation, certificateRows(prompt.certificate), buttonPair(trust, cancel)});
+    connect(cancel, &QPushButton::clicked, this, &RDPSessionSurface::dismissCertificatePrompt);
+    return column(12, {heading, explanation, certificateRows(info), buttonPair(trust, cancel)});
 }
 
-void RDPSessionSurface::trustAndRetry(const RDPCertificatePrompt &prompt)
+void RDPSessionSurface::trustAndConnect(const RDPCertificateInfo &info)
 {
     if (!m_services.manager)
         return;
-    const RDPCertificateInfo &c = prompt.certificate;
-    m_services.manager->trustStore().trust(c.host, c.port, c.fingerprint, c.commonName, c.issuer);
+    m_services.manager->trustStore().trust(info.host, info.port, info.fingerprint, info.commonName, info.issuer);
     retry(m_password);
+}
+
+void RDPSessionSurface::dismissCertificatePrompt()
+{
+    m_certPromptDismissed = true;
+    refresh();
 }
 
 void RDPSessionSurface::allowStandardSecurityAndRetry()

@@ -61,10 +61,12 @@ private:
     QWidget *endedBody();
     QWidget *failureBody();
     QWidget *authFailureBody();
-    QWidget *certificateBody(const RDPCertificatePrompt &prompt);
+    // The question to trust the presented certificate, in the accent the caller picked.
+    QWidget *certificatePrompt(bool changed, const QString &accent, const RDPCertificateInfo &info);
     QWidget *connectedPage();
     void resolveVaultPassword();
-    void trustAndRetry(const RDPCertificatePrompt &prompt);
+    void trustAndConnect(const RDPCertificateInfo &info);
+    void dismissCertificatePrompt();
     void allowStandardSecurityAndRetry();
     void enterFullScreen();
     void retry(const QString &password);
