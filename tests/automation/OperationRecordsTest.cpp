@@ -67,7 +67,9 @@ private slots:
         row("duration", 0.4, "0s");
         row("duration", 0.5, "1s");
         row("duration", -0.5, "-1s");
+        row("duration", 59.4, "59s");
         row("duration", 59.5, "1m");
+        row("duration", 60, "1m");
         row("duration", 61, "1m 1s");
         row("duration", 3599, "59m 59s");
         row("duration", 3600, "1h 0m");

@@ -193,6 +193,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.valuesState().phase, HelmTextState::Phase::loaded, wiringHang);
         saveShot(workspace, u"helm-workspace-release"_s);
 
+        // Closed and opened again on the same release: the panel starts afresh, its edits
+        // gone, and fetches its three sections again.
+        model.setEditedValues(u"replicaCount: 9\n"_s);
+        const qsizetype fetched = m_helm.runs().size();
+        emit releasePanel->closeRequested();
+        QVERIFY(!inspector.inspected());
+        QVERIFY(!pane->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(model.release().name.isEmpty(), wiringHang);
+        emit releasesPage->table()->rowActivated(web.id.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(releasePanel->isVisible());
+        QCOMPARE(model.release().name, u"web"_s);
+        QVERIFY(model.editedValues().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_helm.runs().size(), fetched + 3, wiringHang);
+        QTRY_COMPARE_WITH_TIMEOUT(model.valuesState().phase, HelmTextState::Phase::loaded, wiringHang);
+        QCOMPARE(model.editedValues(), u"replicaCount: 2"_s);
+        QCOMPARE(pane->findChildren<HelmReleaseInspectorPanel *>().size(), 1);
+
         // Every relisting gives the releases new ids: the release shown is found again by
         // name, twice over, with its new figures; its values stay loaded.
         for (qint64 revision : {3, 4}) {

@@ -5,6 +5,8 @@
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/ReplicationController.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/workspace/K8sApiPaths.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspSections.h"
 #include "platform/ui/HoverHighlight.h"
@@ -240,6 +242,58 @@ private slots:
         QCOMPARE(content.header.iconSystemName, u"clock.badge.checkmark"_s);
         QCOMPARE(labelsOfRows(content).contains(u"Parallelism"_s), false);
         QCOMPARE(propertyRow(content, u"Completions"_s)->value, u"1"_s);
+    }
+
+    // The job's optional figures show only when it has them; the STATUS counts take their
+    // colour from one up, and the YAML of a job without a namespace is read from "default".
+    void jobRows_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("properties");
+        QTest::addColumn<QStringList>("status");
+        const QStringList identity{u"Created"_s, u"Name"_s, u"Namespace"_s};
+        QTest::newRow("no spec, no status")
+            << QByteArray(R"({"metadata":{"name":"backup"}})") << identity
+            << QStringList{u"Active=0 none"_s, u"Succeeded=0 none"_s, u"Failed=0 none"_s};
+        QTest::newRow("started, not completed")
+            << QByteArray(R"({"metadata":{"name":"backup"},"spec":{"parallelism":2},)"
+                          R"("status":{"active":0,"succeeded":3,"startTime":"2026-11-30T12:00:00Z"}})")
+            << identity + QStringList{u"Parallelism"_s, u"Started"_s}
+            << QStringList{u"Active=0 none"_s, u"Succeeded=3 #34C759"_s, u"Failed=0 none"_s};
+        QTest::newRow("every figure")
+            << QByteArray(R"({"metadata":{"name":"backup"},"spec":{"completions":1,"parallelism":1},)"
+                          R"("status":{"active":1,"failed":1,"startTime":"2026-11-30T12:00:00Z",)"
+                          R"("completionTime":"2026-11-30T12:05:00Z"}})")
+            << identity + QStringList{u"Completions"_s, u"Parallelism"_s, u"Started"_s, u"Completed"_s}
+            << QStringList{u"Active=1 #F59E0B"_s, u"Succeeded=0 none"_s, u"Failed=1 #F87171"_s};
+    }
+    void jobRows()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, properties);
+        QFETCH(QStringList, status);
+        const InspectorContent content = inspectedJson(K8sResource::jobs, json);
+        QStringList shownProperties, shownStatus;
+        QString section;
+        for (const InspBlock &block : content.blocks) {
+            if (const auto *title = std::get_if<InspSectionTitle>(&block))
+                section = title->title;
+            else if (const auto *row = std::get_if<InspRowData>(&block); row && section == u"PROPERTIES")
+                shownProperties << row->label;
+            else if (row && section == u"STATUS")
+                shownStatus << row->label + u'=' + row->value + u' ' + hexOf(row->color);
+        }
+        QCOMPARE(shownProperties, properties);
+        QCOMPARE(shownStatus, status);
+        QCOMPARE(propertyRow(content, u"Namespace"_s)->value, u"default"_s);
+        QCOMPARE(propertyRow(content, u"Created"_s)->value, u"—"_s);
+        // The YAML drawer opens the inspected object's path from its row.
+        const kube::Job job = decodedObject<kube::Job>(json);
+        const K8sRow row = K8sKindRegistry::shared().table(K8sResource::jobs)->row(&job, inspectedAt);
+        const auto yaml = k8sObjectTarget(K8sResource::jobs, row.namespaceName, row.name);
+        QVERIFY(yaml);
+        QCOMPARE(yaml->path, u"/apis/batch/v1/namespaces/default/jobs/backup"_s);
+        QCOMPARE(yaml->kind, u"Job"_s);
     }
 };
 

@@ -1034,7 +1034,7 @@ private slots:
             QCOMPARE(bare.geometryReport().at(1).line(),
                      QStringLiteral("[POD-PATH] labeledFrames:\n            a_label_of_thirty_characters = (0,0 1x1)"
                                     "\n            b_probe                      = (3,4 5x6)"));
-            QCOMPARE(K8sPerfMonitor::rectText(QRectF(10.8, -0.7, -20.2, 5.9)), QStringLiteral("(-9,0 20x5)"));
+            QCOMPARE(K8sPerfMonitor::rectText(QRectF(10.8, -0.7, -20.2, 5.9)), QStringLiteral("(10,0 20x5)"));
         }
         QCOMPARE(K8sWorkspaceWidthWatcher::widthBucket(801), 800);
         QCOMPARE(K8sWorkspaceWidthWatcher::widthBucket(803), 800);

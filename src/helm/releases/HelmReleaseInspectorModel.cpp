@@ -38,6 +38,23 @@ void HelmReleaseInspectorModel::show(const kube::HelmRelease &release, const Kub
         return;
     }
     m_key = key;
+    resetState();
+    loadAll();
+}
+
+void HelmReleaseInspectorModel::clear()
+{
+    if (m_key.isEmpty())
+        return;
+    m_key.clear();
+    m_release = {};
+    m_cluster = {};
+    resetState();
+    emit changed();
+}
+
+void HelmReleaseInspectorModel::resetState()
+{
     ++m_generation;
     m_values = {};
     m_notes = {};
@@ -49,7 +66,6 @@ void HelmReleaseInspectorModel::show(const kube::HelmRelease &release, const Kub
     m_refreshing = false;
     m_uninstalling = false;
     m_uninstallError.reset();
-    loadAll();
 }
 
 void HelmReleaseInspectorModel::loadAll()

@@ -31,6 +31,10 @@ public:
     // Shows a release. Another release (cluster, namespace or name differ) resets every state
     // and loads its sections; the same release only takes the new figures.
     void show(const kube::HelmRelease &release, const KubernetesClusterRecord &cluster);
+    // The panel went away (closed, or the inspector turned to another object kind): what it
+    // held goes, and the next show starts from the created state and loads its release afresh.
+    // Changes under way run on to their end (and their relisting); their outcome is dropped.
+    void clear();
 
     const kube::HelmRelease &release() const { return m_release; }
     const KubernetesClusterRecord &cluster() const { return m_cluster; }
@@ -77,6 +81,8 @@ signals:
 
 private:
     QString keyOf(const kube::HelmRelease &release, const KubernetesClusterRecord &cluster) const;
+    // Every state back to the created one; answers still on their way are dropped.
+    void resetState();
     void loadAll();
     QCoro::Task<> loadValues(quint64 generation);
     QCoro::Task<> loadNotes(quint64 generation);

@@ -17,7 +17,9 @@
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
+#include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -110,6 +112,34 @@ K8sHookedInspector chartInspector(const HelmWorkspaceServices &helm, KubernetesC
     return {host, show};
 }
 
+// The release panel goes when the pane hides it for good (closed, or another kind inspected),
+// not when the pane hides it only to turn it to the next release in the same turn: shown again,
+// it starts from its created state and loads its release anew.
+class ClearWhenGone : public QObject {
+public:
+    ClearWhenGone(QWidget *host, HelmReleaseInspectorModel *model)
+        : QObject(host)
+        , m_host(host)
+        , m_model(model)
+    {
+        host->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_host && event->type() == QEvent::HideToParent)
+            QTimer::singleShot(0, this, [this] {
+                if (m_host->isHidden())
+                    m_model->clear();
+            });
+        return false;
+    }
+
+private:
+    QWidget *m_host;
+    HelmReleaseInspectorModel *m_model;
+};
+
 // The newest revision of a release named as `key` (namespace, name) in the cluster's list.
 const kube::HelmRelease *newestRelease(const K8sObjectList<kube::HelmRelease> &releases,
                                        const std::pair<QString, QString> &key)
@@ -134,6 +164,7 @@ K8sHookedInspector releaseInspector(const HelmWorkspaceServices &helm, Kubernete
         return HelmReleaseInspectorModel::chartInCatalog(catalog->allCharts(), release);
     };
     auto *model = new HelmReleaseInspectorModel(*helm.releases, std::move(environment), host);
+    new ClearWhenGone(host, model);
     auto *panel = new HelmReleaseInspectorPanel(*model, *store, helm.makeEditor, host);
     host->layout()->addWidget(panel);
     if (inspector)

@@ -140,8 +140,12 @@ void K8sPerfMonitor::printOnce(const QString &text)
 
 QString K8sPerfMonitor::rectText(const QRectF &rect)
 {
-    const QRectF r = rect.normalized();
-    return QStringLiteral("(%1,%2 %3x%4)").arg(whole(r.x())).arg(whole(r.y())).arg(whole(r.width())).arg(whole(r.height()));
+    // The origin as it is; only the size is standardized (never negative).
+    return QStringLiteral("(%1,%2 %3x%4)")
+        .arg(whole(rect.x()))
+        .arg(whole(rect.y()))
+        .arg(whole(std::abs(rect.width())))
+        .arg(whole(std::abs(rect.height())));
 }
 
 QString K8sPerfMonitor::pointText(const QPointF &point)

@@ -73,7 +73,7 @@ public:
     void recordLabeledFrame(const QString &label, const QRectF &frame) { m_labeledFrames.insert(label, frame); }
     const QMap<QString, QRectF> &labeledFrames() const { return m_labeledFrames; }
 
-    // "(x,y WxH)" and "(x,y)", whole points truncated toward zero.
+    // "(x,y WxH)" and "(x,y)", whole points truncated toward zero; the size never negative.
     static QString rectText(const QRectF &rect);
     static QString pointText(const QPointF &point);
     // The geometry report: the "[GEOMETRY]" line, the probed frames after "[POD-PATH]
