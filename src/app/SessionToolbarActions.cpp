@@ -189,7 +189,6 @@ QFuture<QList<RemotePathSuggestion>> completions(AppState &state, const SessionT
         return ready(PathCompletion::historySuggestions(historyStack(state, id), query));
 
     diagnostic(u"AC", QStringLiteral("SSH session — trying live completions for '%1'").arg(query));
-    const QStringList history = historyStack(state, id);
     QFuture<QStringList> listing = PathCompletion::listRemoteDirectories(*session, query, options);
     // A bar that gives up cancels what it holds; the listing runs to its end all the same and
     // its result is dropped.
@@ -197,7 +196,7 @@ QFuture<QList<RemotePathSuggestion>> completions(AppState &state, const SessionT
     promise->start();
     listing
         .then(&state,
-              [promise, history, query](const QStringList &paths) {
+              [promise, &state, id, query](const QStringList &paths) {
                   if (!paths.isEmpty()) {
                       diagnostic(u"AC", QStringLiteral("SSH live → %1 results for '%2'").arg(paths.size()).arg(query));
                       promise->addResult(PathCompletion::suggestionsFromPaths(paths));
@@ -205,7 +204,8 @@ QFuture<QList<RemotePathSuggestion>> completions(AppState &state, const SessionT
                       diagnostic(
                           u"AC",
                           QStringLiteral("SSH live returned empty — falling back to history for '%1'").arg(query));
-                      promise->addResult(PathCompletion::historySuggestions(history, query));
+                      // The directories visited while ssh was listing count too.
+                      promise->addResult(PathCompletion::historySuggestions(historyStack(state, id), query));
                   }
                   promise->finish();
               })

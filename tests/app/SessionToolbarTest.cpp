@@ -243,9 +243,13 @@ private slots:
 
         sshd.stop();
         endMaster();
-        const QList<RemotePathSuggestion> fallback =
-            awaitSuggestions(SessionToolbarActions::completions(*state, values, base + "/app/", options));
-        QCOMPARE(pathsOf(fallback), QStringList{base + "/app/logs/"});
+        QFuture<QList<RemotePathSuggestion>> pending =
+            SessionToolbarActions::completions(*state, values, base + "/app/", options);
+        // The history is read once the listing came back empty: a directory the terminal
+        // visited while ssh was still trying is offered too.
+        state->terminals().recordDirectory(remote.id, base + "/app/tmp/");
+        const QList<RemotePathSuggestion> fallback = awaitSuggestions(pending);
+        QCOMPARE(pathsOf(fallback), (QStringList{base + "/app/logs/", base + "/app/tmp/"}));
         QCOMPARE(fallback.first().name, QString("logs"));
     }
 

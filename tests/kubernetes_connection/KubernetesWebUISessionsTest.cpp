@@ -8,6 +8,7 @@
 #include "kubernetes/webui/access/WebUIPortForward.h"
 #include "platform/LocalPortAllocator.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -30,7 +31,7 @@ constexpr auto shortProbeWindow = std::chrono::milliseconds(8000);
 // $OBRE_STUB_KUBECTL says: "answer" (listens, says so, answers every request as a web
 // server), "silent" (listens and says so, takes connections, never answers), "fail"
 // (kubectl's own error, exit 1), "garbled" (an error line that is not UTF-8, then as
-// "answer").
+// "answer"), "mute" (runs, never listens).
 constexpr const char *stubKubectl = R"PY(#!/usr/bin/env python3
 import os, socket, sys, threading
 mode = os.environ.get("OBRE_STUB_KUBECTL", "answer")
@@ -41,6 +42,9 @@ if mode == "fail":
     sys.stderr.write("error: Unable To Forward port because pod is not running\n")
     sys.stderr.flush()
     sys.exit(1)
+if mode == "mute":
+    import time
+    time.sleep(3600)
 if mode == "garbled":
     sys.stderr.buffer.write(b"\xff\xfe error: unable to forward port\n")
     sys.stderr.flush()
@@ -104,7 +108,8 @@ class KubernetesWebUISessionsTest : public QObject {
     };
 
     std::unique_ptr<World> world(std::optional<IngressExposure> exposure = std::nullopt,
-                                 std::chrono::milliseconds probeWindow = 12s)
+                                 std::chrono::milliseconds probeWindow = 12s,
+                                 std::chrono::milliseconds attemptPause = 200ms)
     {
         auto w = std::make_unique<World>();
         w->cluster.contextName = QStringLiteral("lab-ctx");
@@ -145,6 +150,7 @@ class KubernetesWebUISessionsTest : public QObject {
         environment.windowBound = [raw] { return raw->windowShown; };
         environment.ports = &w->ports;
         environment.probeWindow = probeWindow;
+        environment.attemptPause = attemptPause;
         environment.killGrace = 100ms;
         w->service = std::make_unique<KubernetesWebUISessions>(environment);
         return w;
@@ -268,6 +274,28 @@ private slots:
         QCOMPARE(readiness(*w, *tab).reason,
                  QStringLiteral("Readiness probe timed out (port %1 not accepting connections)").arg(port));
         QVERIFY(w->service->session(*tab)); // the child keeps running
+        w->service->cleanup(*tab, QStringLiteral("test"));
+    }
+
+    // Every refused attempt is followed by the pause before the window is looked at, the last
+    // one too: a window shorter than the pause still fails only once the pause is over.
+    void probePausesBeforeItGivesUp()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "mute");
+        auto w = world(std::nullopt, 1ms, 1500ms);
+        QElapsedTimer clock;
+        std::optional<qint64> failedAfter;
+        std::optional<QUuid> tab;
+        connect(w->service.get(), &KubernetesWebUISessions::changed, this, [&] {
+            if (tab && !failedAfter && readiness(*w, *tab).state == R::failed)
+                failedAfter = clock.elapsed();
+        });
+        clock.start();
+        tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        QVERIFY(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(failedAfter.has_value(), hang);
+        QVERIFY2(*failedAfter >= 1500, qPrintable(QString::number(*failedAfter)));
+        QVERIFY(readiness(*w, *tab).reason.startsWith(QStringLiteral("Readiness probe timed out (port ")));
         w->service->cleanup(*tab, QStringLiteral("test"));
     }
 

@@ -423,12 +423,15 @@ void KubernetesWebUISessions::probeAnswered(const QUuid &sessionId, quint64 gene
 {
     if (answered) {
         completeReadiness(sessionId, generation, true);
-    } else if (std::chrono::steady_clock::now() + m_environment.attemptPause < deadline) {
-        QTimer::singleShot(m_environment.attemptPause, this,
-                           [this, sessionId, generation, deadline] { probe(sessionId, generation, deadline); });
-    } else {
-        completeReadiness(sessionId, generation, false);
+        return;
     }
+    // The pause comes before the deadline is looked at: the last attempt is followed by it too.
+    QTimer::singleShot(m_environment.attemptPause, this, [this, sessionId, generation, deadline] {
+        if (std::chrono::steady_clock::now() < deadline)
+            probe(sessionId, generation, deadline);
+        else
+            completeReadiness(sessionId, generation, false);
+    });
 }
 
 void KubernetesWebUISessions::completeReadiness(const QUuid &sessionId, quint64 generation, bool answered)
