@@ -388,6 +388,61 @@ private slots:
         QCOMPARE(view.counts()[0], 400);
     }
 
+    // The details step's port, domain and subgroup boxes and the review panel's fields keep their
+    // look with the focus (only the recent user names' field marks it). The review table's cells
+    // are plain text: no tooltip, nothing to select.
+    void fieldsStayPlainWithTheFocus()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        SSHImageImportState &state = wizard.state();
+        state.selectSessionType(SessionType::rdp);
+        state.addHost(QStringLiteral("web-01.example.com"));
+        state.setStep(ImageImportStep::details);
+        wizard.resize(1000, 650);
+        wizard.show();
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        // The colour of the field's left edge, halfway down, before and with the focus.
+        const auto edgeWithFocus = [](QLineEdit *field) {
+            QTest::qWaitFor([field] { return field->isVisible(); }, hang);
+            const QColor before = field->grab().toImage().pixelColor(0, field->height() / 2);
+            field->setFocus(Qt::OtherFocusReason);
+            QTest::qWaitFor([field] { return field->hasFocus(); }, hang);
+            return std::pair{before, field->grab().toImage().pixelColor(0, field->height() / 2)};
+        };
+        auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
+        QVERIFY(details);
+        auto *domain = qobject_cast<QLineEdit *>(details->domainRow()->findChild<QLineEdit *>());
+        for (QLineEdit *field : {details->portField(), domain, details->subgroupField()}) {
+            QVERIFY(field);
+            const auto [before, focused] = edgeWithFocus(field);
+            QCOMPARE(focused, before);
+        }
+
+        state.buildPreviewRows({});
+        state.setStep(ImageImportStep::review);
+        auto *review = qobject_cast<ImageReviewStepView *>(wizard.stepView());
+        QVERIFY(review);
+        const QUuid row = state.previewRows().first().id;
+        review->toggleEditing(row);
+        for (const QString &name : {QStringLiteral("Display Name"), QStringLiteral("Host"), QStringLiteral("Port"),
+                                    QStringLiteral("Username"), QStringLiteral("Subgroup")}) {
+            auto *field = review->rowOf(row)->findChild<QLineEdit *>(name);
+            QVERIFY2(field, qPrintable(name));
+            const auto [before, focused] = edgeWithFocus(field);
+            QVERIFY2(focused == before, qPrintable(name));
+        }
+        auto *line = review->rowOf(row)->findChild<QWidget *>(QStringLiteral("reviewRow"));
+        QVERIFY(line);
+        const QList<QLabel *> cells = line->findChildren<QLabel *>();
+        QVERIFY(std::ranges::any_of(cells, [](QLabel *cell) { return cell->text() == u"web-01.example.com"; }));
+        for (QLabel *cell : cells) {
+            QVERIFY2(cell->toolTip().isEmpty(), qPrintable(cell->text()));
+            QVERIFY2(!(cell->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(cell->text()));
+        }
+    }
+
     // The forward button by step: its label and when it may be pressed. Hosts of blanks alone do
     // not count; a list of rows all in error still goes on to confirm, where the number to
     // import follows the duplicate handling and reads "Session" for exactly one.

@@ -85,9 +85,11 @@ QLineEdit *input(const QString &placeholder)
 {
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(placeholder);
+    // The edge stays in the border colour with the focus; only the user-name field's recent
+    // values completion marks its focus.
     edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
-                                       " padding: 9px; font-size: 13px; } QLineEdit:focus { border-color: %4; }")
-                            .arg(hex(primaryText), hex(background), hex(line), hex(accent)));
+                                       " padding: 9px; font-size: 13px; }")
+                            .arg(hex(primaryText), hex(background), hex(line)));
     return edit;
 }
 

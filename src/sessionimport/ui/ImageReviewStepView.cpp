@@ -55,10 +55,8 @@ QLabel *cell(const QString &text, int width, const QString &colour, bool oneLine
     QLabel *label = sheetParts::text(text, 11, colour);
     label->setFixedWidth(width);
     label->setWordWrap(!oneLine);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (oneLine)
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, width));
-    label->setToolTip(text);
     return label;
 }
 
