@@ -15,6 +15,7 @@
 #include "kubernetes/ui/workspace/K8sOperationsToast.h"
 #include "kubernetes/ui/sheets/K8sScaleSheet.h"
 #include "platform/ui/HairlineRule.h"
+#include "platform/ui/ProgressArc.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
@@ -568,6 +569,23 @@ private slots:
         QTest::mouseClick(panel->diagnosticsButton(), Qt::LeftButton);
         QCOMPARE(s.diagnostics.autoPresentClusterId(), s.f.record.id);
         QVERIFY(s.view->diagnosticsSheet());
+        s.view->diagnosticsSheet()->reject();
+
+        // While the cluster connects, a small spinner turns above "Evaluating cluster health…".
+        s.setStatus(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::connecting), false, true);
+        QCOMPARE(panel->panelState(), ClusterHealthPanelState::evaluating);
+        auto *spinner = panel->findChild<ProgressArc *>(QStringLiteral("K8sHealthEvaluatingProgress"));
+        QVERIFY(spinner);
+        QTRY_VERIFY(spinner->isVisible());
+        QCOMPARE(spinner->size(), QSize(16, 16));
+        QLabel *words = nullptr;
+        for (QLabel *label : spinner->parentWidget()->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("Evaluating cluster health…"))
+                words = label;
+        QVERIFY(words && words->isVisible());
+        QVERIFY(spinner->geometry().bottom() < words->geometry().top());
+        QVERIFY(std::abs(spinner->geometry().center().x() - words->geometry().center().x()) <= 1);
+        saveShot(*s.view, QStringLiteral("issues-evaluating"));
     }
 
     // Thousands of issues (a 20,000-pod cluster) are one list painted card by card, not a

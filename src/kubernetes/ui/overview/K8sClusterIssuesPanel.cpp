@@ -7,12 +7,12 @@
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/HairlineOutline.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -55,10 +55,9 @@ K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, Kubernete
     auto *evaluatingColumn = new QVBoxLayout(evaluating);
     evaluatingColumn->setSpacing(10);
     evaluatingColumn->addStretch(1);
-    auto *progress = new QProgressBar(evaluating);
-    progress->setRange(0, 0);
-    progress->setFixedSize(120, 4);
-    progress->setTextVisible(false);
+    // The small indeterminate spinner, as the other small progress marks are drawn.
+    auto *progress = new ProgressArc(16, 12, QColor(0xA0, 0xA0, 0xA0), 80, evaluating);
+    progress->setObjectName(QStringLiteral("K8sHealthEvaluatingProgress"));
     evaluatingColumn->addWidget(progress, 0, Qt::AlignHCenter);
     auto *evaluatingText = new QLabel(QStringLiteral("Evaluating cluster health…"), evaluating);
     evaluatingText->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px; font-weight: 500;"));
