@@ -565,6 +565,22 @@ private slots:
         QCOMPARE(panel->panelState(), ClusterHealthPanelState::tlsFailure);
         QVERIFY(panel->diagnosticsButton());
         saveShot(*s.view, QStringLiteral("issues-tls"));
+        {
+            // "stethoscope" at 10 points, 5 from the words, 12 in from the sides and 6 from the ends.
+            QPushButton *button = panel->diagnosticsButton();
+            QTRY_VERIFY(button->isVisible());
+            auto *symbol = button->findChild<QLabel *>(QStringLiteral("K8sDiagnosticsSymbol"));
+            QLabel *words = nullptr;
+            for (QLabel *label : button->findChildren<QLabel *>())
+                if (label->text() == QStringLiteral("View diagnostics"))
+                    words = label;
+            QVERIFY(symbol && words);
+            QCOMPARE(symbol->size(), QSize(10, 10));
+            QCOMPARE(symbol->x(), 12);
+            QCOMPARE(words->x() - symbol->geometry().right() - 1, 5);
+            QCOMPARE(button->width() - words->geometry().right() - 1, 12);
+            QCOMPARE(button->height(), words->height() + 12);
+        }
         QVERIFY(!s.view->diagnosticsSheet());
         QTest::mouseClick(panel->diagnosticsButton(), Qt::LeftButton);
         QCOMPARE(s.diagnostics.autoPresentClusterId(), s.f.record.id);

@@ -138,14 +138,27 @@ void K8sClusterIssuesPanel::reload()
     column->addWidget(message, 0, Qt::AlignHCenter);
     if (card.showsDiagnostics) {
         column->addSpacing(4);
-        m_diagnostics = new QPushButton(Symbols::icon(QStringLiteral("stethoscope"), k8sstyle::accent),
-                                        QStringLiteral("View diagnostics"), face);
-        m_diagnostics->setIconSize({10, 10});
+        // The label is a row of its own: a button's icon stands a fixed 4 pixels off its text,
+        // and the symbol is 5 points from the words.
+        m_diagnostics = new QPushButton(face);
+        m_diagnostics->setAccessibleName(QStringLiteral("View diagnostics"));
         m_diagnostics->setCursor(Qt::PointingHandCursor);
-        m_diagnostics->setStyleSheet(
-            QStringLiteral("QPushButton { color: #3B82F6; font-size: 11px; font-weight: 500;"
-                           " padding: 6px 12px; background: %1; border: none; border-radius: 6px; }")
-                .arg(k8sstyle::css(k8sstyle::accent, 0.1)));
+        m_diagnostics->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 6px; }")
+                                         .arg(k8sstyle::css(k8sstyle::accent, 0.1)));
+        auto *label = new QHBoxLayout(m_diagnostics);
+        label->setContentsMargins(12, 6, 12, 6);
+        label->setSpacing(5);
+        auto *symbol = new QLabel(m_diagnostics);
+        symbol->setObjectName(QStringLiteral("K8sDiagnosticsSymbol"));
+        symbol->setPixmap(Symbols::icon(QStringLiteral("stethoscope"), k8sstyle::accent).pixmap(10, 10));
+        symbol->setFixedSize(10, 10);
+        auto *words = new QLabel(QStringLiteral("View diagnostics"), m_diagnostics);
+        words->setStyleSheet(QStringLiteral("color: #3B82F6; font-size: 11px; font-weight: 500; background: transparent;"));
+        for (QLabel *part : {symbol, words}) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->addWidget(part, 0, Qt::AlignVCenter);
+        }
+        m_diagnostics->setFixedSize(label->sizeHint());
         HairlineOutline::apply(m_diagnostics, Color::withOpacity(k8sstyle::accent, 0.3), 6);
         connect(m_diagnostics, &QPushButton::clicked, this, [this] {
             if (m_showDiagnostics)
