@@ -443,6 +443,38 @@ private slots:
         }
     }
 
+    // A click on "Edit" opens the panel without moving the focus: no field takes it, and no other
+    // row's button is left edged in amber as the clicked one goes. "Done" closes it the same way.
+    void editClickLeavesTheFocusAlone()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        SSHImageImportState &state = wizard.state();
+        state.addHost(QStringLiteral("web-01.example.com"));
+        state.addHost(QStringLiteral("web-02.example.com"));
+        state.buildPreviewRows({});
+        state.setStep(ImageImportStep::review);
+        wizard.resize(1000, 650);
+        wizard.show();
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        auto *review = qobject_cast<ImageReviewStepView *>(wizard.stepView());
+        QVERIFY(review);
+        const QUuid row = state.previewRows().first().id;
+        const auto focusIsFree = [] {
+            QWidget *focused = QApplication::focusWidget();
+            return !qobject_cast<QLineEdit *>(focused)
+                && !(focused && focused->objectName() == QStringLiteral("editRow"));
+        };
+        for (const QString &label : {QStringLiteral("Edit"), QStringLiteral("Done")}) {
+            auto *button = review->rowOf(row)->findChild<QPushButton *>(QStringLiteral("editRow"));
+            QCOMPARE(button->text(), label);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(focusIsFree(), qPrintable(label));
+        }
+    }
+
     // The forward button by step: its label and when it may be pressed. Hosts of blanks alone do
     // not count; a list of rows all in error still goes on to confirm, where the number to
     // import follows the duplicate handling and reads "Session" for exactly one.
