@@ -475,6 +475,29 @@ private slots:
         }
     }
 
+    // "Use" and "Ignore" answer the card and nothing else: the user-name field does not take
+    // the focus (and offer its recent names) as the card goes.
+    void suggestionAnswerLeavesTheFocusAlone()
+    {
+        for (const QString &answer : {QStringLiteral("useSuggestion"), QStringLiteral("ignoreSuggestion")}) {
+            InventoryWindow w;
+            SSHScreenshotImportWizard wizard(*w.state, [] {});
+            SSHImageImportState &state = wizard.state();
+            HostRecognition found;
+            found.hosts = {QStringLiteral("web-01"), QStringLiteral("web-02")};
+            found.suggestedSubgroup = QStringLiteral("web");
+            state.applyRecognitionResult(found);
+            state.setStep(ImageImportStep::details);
+            wizard.resize(1000, 650);
+            wizard.show();
+            wizard.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&wizard));
+            QTest::mouseClick(wizard.findChild<QPushButton *>(answer), Qt::LeftButton);
+            QVERIFY(state.subgroupAccepted());
+            QVERIFY2(!qobject_cast<QLineEdit *>(QApplication::focusWidget()), qPrintable(answer));
+        }
+    }
+
     // The forward button by step: its label and when it may be pressed. Hosts of blanks alone do
     // not count; a list of rows all in error still goes on to confirm, where the number to
     // import follows the duplicate handling and reads "Session" for exactly one.

@@ -143,6 +143,10 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     QPushButton *ignore = plainButton(QStringLiteral("Ignore"), 11, mutedText);
     ignore->setObjectName(QStringLiteral("ignoreSuggestion"));
     connect(ignore, &QPushButton::clicked, this, [this] { m_state.ignoreSuggestedSubgroup(); });
+    // A click on either takes no focus: the clicked button goes with the card and would hand
+    // the focus on to the user-name field, which then offers its recent names.
+    for (QPushButton *answer : {m_use, ignore})
+        answer->setFocusPolicy(Qt::TabFocus);
     card->addWidget(ignore);
     m_suggestion = box(card, hex(accent), 0.06, 8, 12, hex(accent), 0.3);
     column->addWidget(m_suggestion);
