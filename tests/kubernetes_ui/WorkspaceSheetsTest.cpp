@@ -602,6 +602,10 @@ private slots:
         QVERIFY(spinner->geometry().bottom() < words->geometry().top());
         QVERIFY(std::abs(spinner->geometry().center().x() - words->geometry().center().x()) <= 1);
         saveShot(*s.view, QStringLiteral("issues-evaluating"));
+        // Once the first scan is in, the spinner goes: nothing turns behind the card.
+        s.setStatus(ClusterConnectionStatus::connected(QStringLiteral("v1.29")), true);
+        QCOMPARE(panel->panelState(), ClusterHealthPanelState::noIssues);
+        QVERIFY(!panel->findChild<ProgressArc *>());
     }
 
     // Thousands of issues (a 20,000-pod cluster) are one list painted card by card, not a

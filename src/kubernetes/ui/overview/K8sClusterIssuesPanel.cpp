@@ -55,10 +55,7 @@ K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, Kubernete
     auto *evaluatingColumn = new QVBoxLayout(evaluating);
     evaluatingColumn->setSpacing(10);
     evaluatingColumn->addStretch(1);
-    // The small indeterminate spinner, as the other small progress marks are drawn.
-    auto *progress = new ProgressArc(16, 12, QColor(0xA0, 0xA0, 0xA0), 80, evaluating);
-    progress->setObjectName(QStringLiteral("K8sHealthEvaluatingProgress"));
-    evaluatingColumn->addWidget(progress, 0, Qt::AlignHCenter);
+    m_evaluatingColumn = evaluatingColumn;
     auto *evaluatingText = new QLabel(QStringLiteral("Evaluating cluster health…"), evaluating);
     evaluatingText->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px; font-weight: 500;"));
     evaluatingColumn->addWidget(evaluatingText, 0, Qt::AlignHCenter);
@@ -91,6 +88,21 @@ void K8sClusterIssuesPanel::showEvent(QShowEvent *event)
         reload();
 }
 
+// The spinner turns only while its face shows: it is made for it and goes with it.
+void K8sClusterIssuesPanel::showSpinner(bool shown)
+{
+    if (shown == bool(m_spinner))
+        return;
+    if (!shown) {
+        delete m_spinner;
+        return;
+    }
+    // The small indeterminate spinner, as the other small progress marks are drawn.
+    m_spinner = new ProgressArc(16, 12, QColor(0xA0, 0xA0, 0xA0), 80);
+    m_spinner->setObjectName(QStringLiteral("K8sHealthEvaluatingProgress"));
+    m_evaluatingColumn->insertWidget(1, m_spinner, 0, Qt::AlignHCenter);
+}
+
 void K8sClusterIssuesPanel::reload()
 {
     // Behind another page of a shown window, a rescan's thousands of issues wait until it is back.
@@ -101,6 +113,7 @@ void K8sClusterIssuesPanel::reload()
     m_reloadWhenShown = false;
     QList<KubernetesIssueRef> issues = m_issues.issuesOf(m_state.clusterId());
     m_shown = clusterHealthState(issues.size(), m_state.clusterState());
+    showSpinner(m_shown == ClusterHealthPanelState::evaluating);
     m_diagnostics = nullptr;
     if (m_shown == ClusterHealthPanelState::issuesListed) {
         // A changed list keeps the place the user scrolled to.
