@@ -388,6 +388,116 @@ private slots:
         QCOMPARE(view.counts()[0], 400);
     }
 
+    // The details step's port, domain and subgroup boxes and the review panel's fields keep their
+    // look with the focus (only the recent user names' field marks it). The review table's cells
+    // are plain text: no tooltip, nothing to select.
+    void fieldsStayPlainWithTheFocus()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        SSHImageImportState &state = wizard.state();
+        state.selectSessionType(SessionType::rdp);
+        state.addHost(QStringLiteral("web-01.example.com"));
+        state.setStep(ImageImportStep::details);
+        wizard.resize(1000, 650);
+        wizard.show();
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        // The colour of the field's left edge, halfway down, before and with the focus.
+        const auto edgeWithFocus = [](QLineEdit *field) {
+            QTest::qWaitFor([field] { return field->isVisible(); }, hang);
+            const QColor before = field->grab().toImage().pixelColor(0, field->height() / 2);
+            field->setFocus(Qt::OtherFocusReason);
+            QTest::qWaitFor([field] { return field->hasFocus(); }, hang);
+            return std::pair{before, field->grab().toImage().pixelColor(0, field->height() / 2)};
+        };
+        auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
+        QVERIFY(details);
+        auto *domain = qobject_cast<QLineEdit *>(details->domainRow()->findChild<QLineEdit *>());
+        for (QLineEdit *field : {details->portField(), domain, details->subgroupField()}) {
+            QVERIFY(field);
+            const auto [before, focused] = edgeWithFocus(field);
+            QCOMPARE(focused, before);
+        }
+
+        state.buildPreviewRows({});
+        state.setStep(ImageImportStep::review);
+        auto *review = qobject_cast<ImageReviewStepView *>(wizard.stepView());
+        QVERIFY(review);
+        const QUuid row = state.previewRows().first().id;
+        review->toggleEditing(row);
+        for (const QString &name : {QStringLiteral("Display Name"), QStringLiteral("Host"), QStringLiteral("Port"),
+                                    QStringLiteral("Username"), QStringLiteral("Subgroup")}) {
+            auto *field = review->rowOf(row)->findChild<QLineEdit *>(name);
+            QVERIFY2(field, qPrintable(name));
+            const auto [before, focused] = edgeWithFocus(field);
+            QVERIFY2(focused == before, qPrintable(name));
+        }
+        auto *line = review->rowOf(row)->findChild<QWidget *>(QStringLiteral("reviewRow"));
+        QVERIFY(line);
+        const QList<QLabel *> cells = line->findChildren<QLabel *>();
+        QVERIFY(std::ranges::any_of(cells, [](QLabel *cell) { return cell->text() == u"web-01.example.com"; }));
+        for (QLabel *cell : cells) {
+            QVERIFY2(cell->toolTip().isEmpty(), qPrintable(cell->text()));
+            QVERIFY2(!(cell->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(cell->text()));
+        }
+    }
+
+    // A click on "Edit" opens the panel without moving the focus: no field takes it, and no other
+    // row's button is left edged in amber as the clicked one goes. "Done" closes it the same way.
+    void editClickLeavesTheFocusAlone()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        SSHImageImportState &state = wizard.state();
+        state.addHost(QStringLiteral("web-01.example.com"));
+        state.addHost(QStringLiteral("web-02.example.com"));
+        state.buildPreviewRows({});
+        state.setStep(ImageImportStep::review);
+        wizard.resize(1000, 650);
+        wizard.show();
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        auto *review = qobject_cast<ImageReviewStepView *>(wizard.stepView());
+        QVERIFY(review);
+        const QUuid row = state.previewRows().first().id;
+        const auto focusIsFree = [] {
+            QWidget *focused = QApplication::focusWidget();
+            return !qobject_cast<QLineEdit *>(focused)
+                && !(focused && focused->objectName() == QStringLiteral("editRow"));
+        };
+        for (const QString &label : {QStringLiteral("Edit"), QStringLiteral("Done")}) {
+            auto *button = review->rowOf(row)->findChild<QPushButton *>(QStringLiteral("editRow"));
+            QCOMPARE(button->text(), label);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(focusIsFree(), qPrintable(label));
+        }
+    }
+
+    // "Use" and "Ignore" answer the card and nothing else: the user-name field does not take
+    // the focus (and offer its recent names) as the card goes.
+    void suggestionAnswerLeavesTheFocusAlone()
+    {
+        for (const QString &answer : {QStringLiteral("useSuggestion"), QStringLiteral("ignoreSuggestion")}) {
+            InventoryWindow w;
+            SSHScreenshotImportWizard wizard(*w.state, [] {});
+            SSHImageImportState &state = wizard.state();
+            HostRecognition found;
+            found.hosts = {QStringLiteral("web-01"), QStringLiteral("web-02")};
+            found.suggestedSubgroup = QStringLiteral("web");
+            state.applyRecognitionResult(found);
+            state.setStep(ImageImportStep::details);
+            wizard.resize(1000, 650);
+            wizard.show();
+            wizard.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&wizard));
+            QTest::mouseClick(wizard.findChild<QPushButton *>(answer), Qt::LeftButton);
+            QVERIFY(state.subgroupAccepted());
+            QVERIFY2(!qobject_cast<QLineEdit *>(QApplication::focusWidget()), qPrintable(answer));
+        }
+    }
+
     // The forward button by step: its label and when it may be pressed. Hosts of blanks alone do
     // not count; a list of rows all in error still goes on to confirm, where the number to
     // import follows the duplicate handling and reads "Session" for exactly one.

@@ -15,6 +15,7 @@
 #include "kubernetes/ui/workspace/K8sOperationsToast.h"
 #include "kubernetes/ui/sheets/K8sScaleSheet.h"
 #include "platform/ui/HairlineRule.h"
+#include "platform/ui/ProgressArc.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
@@ -564,10 +565,47 @@ private slots:
         QCOMPARE(panel->panelState(), ClusterHealthPanelState::tlsFailure);
         QVERIFY(panel->diagnosticsButton());
         saveShot(*s.view, QStringLiteral("issues-tls"));
+        {
+            // "stethoscope" at 10 points, 5 from the words, 12 in from the sides and 6 from the ends.
+            QPushButton *button = panel->diagnosticsButton();
+            QTRY_VERIFY(button->isVisible());
+            auto *symbol = button->findChild<QLabel *>(QStringLiteral("K8sDiagnosticsSymbol"));
+            QLabel *words = nullptr;
+            for (QLabel *label : button->findChildren<QLabel *>())
+                if (label->text() == QStringLiteral("View diagnostics"))
+                    words = label;
+            QVERIFY(symbol && words);
+            QCOMPARE(symbol->size(), QSize(10, 10));
+            QCOMPARE(symbol->x(), 12);
+            QCOMPARE(words->x() - symbol->geometry().right() - 1, 5);
+            QCOMPARE(button->width() - words->geometry().right() - 1, 12);
+            QCOMPARE(button->height(), words->height() + 12);
+        }
         QVERIFY(!s.view->diagnosticsSheet());
         QTest::mouseClick(panel->diagnosticsButton(), Qt::LeftButton);
         QCOMPARE(s.diagnostics.autoPresentClusterId(), s.f.record.id);
         QVERIFY(s.view->diagnosticsSheet());
+        s.view->diagnosticsSheet()->reject();
+
+        // While the cluster connects, a small spinner turns above "Evaluating cluster health…".
+        s.setStatus(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::connecting), false, true);
+        QCOMPARE(panel->panelState(), ClusterHealthPanelState::evaluating);
+        auto *spinner = panel->findChild<ProgressArc *>(QStringLiteral("K8sHealthEvaluatingProgress"));
+        QVERIFY(spinner);
+        QTRY_VERIFY(spinner->isVisible());
+        QCOMPARE(spinner->size(), QSize(16, 16));
+        QLabel *words = nullptr;
+        for (QLabel *label : spinner->parentWidget()->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("Evaluating cluster health…"))
+                words = label;
+        QVERIFY(words && words->isVisible());
+        QVERIFY(spinner->geometry().bottom() < words->geometry().top());
+        QVERIFY(std::abs(spinner->geometry().center().x() - words->geometry().center().x()) <= 1);
+        saveShot(*s.view, QStringLiteral("issues-evaluating"));
+        // Once the first scan is in, the spinner goes: nothing turns behind the card.
+        s.setStatus(ClusterConnectionStatus::connected(QStringLiteral("v1.29")), true);
+        QCOMPARE(panel->panelState(), ClusterHealthPanelState::noIssues);
+        QVERIFY(!panel->findChild<ProgressArc *>());
     }
 
     // Thousands of issues (a 20,000-pod cluster) are one list painted card by card, not a

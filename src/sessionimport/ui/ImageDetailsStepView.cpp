@@ -85,9 +85,11 @@ QLineEdit *input(const QString &placeholder)
 {
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(placeholder);
+    // The edge stays in the border colour with the focus; only the user-name field's recent
+    // values completion marks its focus.
     edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
-                                       " padding: 9px; font-size: 13px; } QLineEdit:focus { border-color: %4; }")
-                            .arg(hex(primaryText), hex(background), hex(line), hex(accent)));
+                                       " padding: 9px; font-size: 13px; }")
+                            .arg(hex(primaryText), hex(background), hex(line)));
     return edit;
 }
 
@@ -141,6 +143,10 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     QPushButton *ignore = plainButton(QStringLiteral("Ignore"), 11, mutedText);
     ignore->setObjectName(QStringLiteral("ignoreSuggestion"));
     connect(ignore, &QPushButton::clicked, this, [this] { m_state.ignoreSuggestedSubgroup(); });
+    // A click on either takes no focus: the clicked button goes with the card and would hand
+    // the focus on to the user-name field, which then offers its recent names.
+    for (QPushButton *answer : {m_use, ignore})
+        answer->setFocusPolicy(Qt::TabFocus);
     card->addWidget(ignore);
     m_suggestion = box(card, hex(accent), 0.06, 8, 12, hex(accent), 0.3);
     column->addWidget(m_suggestion);

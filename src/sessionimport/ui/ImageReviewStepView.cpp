@@ -55,10 +55,8 @@ QLabel *cell(const QString &text, int width, const QString &colour, bool oneLine
     QLabel *label = sheetParts::text(text, 11, colour);
     label->setFixedWidth(width);
     label->setWordWrap(!oneLine);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (oneLine)
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, width));
-    label->setToolTip(text);
     return label;
 }
 
@@ -321,6 +319,9 @@ QWidget *ImageReviewStepView::makeRow(const ImportPreviewRow &row, bool editing)
     auto *edit = new QPushButton(editing ? QStringLiteral("Done") : QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("editRow"));
     edit->setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; a click takes no focus, which the clicked button, going with its line,
+    // would pass on to the next row's button and leave that edged in the accent.
+    edit->setFocusPolicy(Qt::TabFocus);
     edit->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 4px; padding: 3px 7px;"
                                        " font-size: 10px; } QPushButton:focus { border: 1px solid %3; }")
                             .arg(hex(editing ? accent : mutedText), alpha(hex(importParts::line), 0.5), hex(accent)));

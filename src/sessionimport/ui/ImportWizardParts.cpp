@@ -186,9 +186,8 @@ QLineEdit *editorField(const QString &placeholder, const QString &value)
     auto *edit = new QLineEdit(value);
     edit->setPlaceholderText(placeholder);
     edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; border-radius: 5px;"
-                                       " padding: 5px 8px; font-size: 12px; }"
-                                       "QLineEdit:focus { border: 1px solid %3; }")
-                            .arg(hex(primaryText), alpha(hex(line), 0.3), hex(accent)));
+                                       " padding: 5px 8px; font-size: 12px; }")
+                            .arg(hex(primaryText), alpha(hex(line), 0.3)));
     return edit;
 }
 

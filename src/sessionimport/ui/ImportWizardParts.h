@@ -77,7 +77,7 @@ QFrame *separator(double opacity);
 QString countColour(qint64 count, const char *colour);
 // A row editor's field: a small label over its control.
 QVBoxLayout *labelled(const QString &label, QWidget *control);
-// A row editor's one-line text field.
+// A row editor's one-line text field: plain, with no edge, also while it has the focus.
 QLineEdit *editorField(const QString &placeholder, const QString &value);
 // The top of an import sheet: a symbol and the title, the subtitle under them, and the close
 // button at the right. The caller adds the steps under it.

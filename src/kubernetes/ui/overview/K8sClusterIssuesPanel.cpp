@@ -7,12 +7,12 @@
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/HairlineOutline.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -55,11 +55,7 @@ K8sClusterIssuesPanel::K8sClusterIssuesPanel(K8sWorkspaceState &state, Kubernete
     auto *evaluatingColumn = new QVBoxLayout(evaluating);
     evaluatingColumn->setSpacing(10);
     evaluatingColumn->addStretch(1);
-    auto *progress = new QProgressBar(evaluating);
-    progress->setRange(0, 0);
-    progress->setFixedSize(120, 4);
-    progress->setTextVisible(false);
-    evaluatingColumn->addWidget(progress, 0, Qt::AlignHCenter);
+    m_evaluatingColumn = evaluatingColumn;
     auto *evaluatingText = new QLabel(QStringLiteral("Evaluating cluster health…"), evaluating);
     evaluatingText->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 12px; font-weight: 500;"));
     evaluatingColumn->addWidget(evaluatingText, 0, Qt::AlignHCenter);
@@ -92,6 +88,21 @@ void K8sClusterIssuesPanel::showEvent(QShowEvent *event)
         reload();
 }
 
+// The spinner turns only while its face shows: it is made for it and goes with it.
+void K8sClusterIssuesPanel::showSpinner(bool shown)
+{
+    if (shown == bool(m_spinner))
+        return;
+    if (!shown) {
+        delete m_spinner;
+        return;
+    }
+    // The small indeterminate spinner, as the other small progress marks are drawn.
+    m_spinner = new ProgressArc(16, 12, QColor(0xA0, 0xA0, 0xA0), 80);
+    m_spinner->setObjectName(QStringLiteral("K8sHealthEvaluatingProgress"));
+    m_evaluatingColumn->insertWidget(1, m_spinner, 0, Qt::AlignHCenter);
+}
+
 void K8sClusterIssuesPanel::reload()
 {
     // Behind another page of a shown window, a rescan's thousands of issues wait until it is back.
@@ -102,6 +113,7 @@ void K8sClusterIssuesPanel::reload()
     m_reloadWhenShown = false;
     QList<KubernetesIssueRef> issues = m_issues.issuesOf(m_state.clusterId());
     m_shown = clusterHealthState(issues.size(), m_state.clusterState());
+    showSpinner(m_shown == ClusterHealthPanelState::evaluating);
     m_diagnostics = nullptr;
     if (m_shown == ClusterHealthPanelState::issuesListed) {
         // A changed list keeps the place the user scrolled to.
@@ -139,14 +151,27 @@ void K8sClusterIssuesPanel::reload()
     column->addWidget(message, 0, Qt::AlignHCenter);
     if (card.showsDiagnostics) {
         column->addSpacing(4);
-        m_diagnostics = new QPushButton(Symbols::icon(QStringLiteral("stethoscope"), k8sstyle::accent),
-                                        QStringLiteral("View diagnostics"), face);
-        m_diagnostics->setIconSize({10, 10});
+        // The label is a row of its own: a button's icon stands a fixed 4 pixels off its text,
+        // and the symbol is 5 points from the words.
+        m_diagnostics = new QPushButton(face);
+        m_diagnostics->setAccessibleName(QStringLiteral("View diagnostics"));
         m_diagnostics->setCursor(Qt::PointingHandCursor);
-        m_diagnostics->setStyleSheet(
-            QStringLiteral("QPushButton { color: #3B82F6; font-size: 11px; font-weight: 500;"
-                           " padding: 6px 12px; background: %1; border: none; border-radius: 6px; }")
-                .arg(k8sstyle::css(k8sstyle::accent, 0.1)));
+        m_diagnostics->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 6px; }")
+                                         .arg(k8sstyle::css(k8sstyle::accent, 0.1)));
+        auto *label = new QHBoxLayout(m_diagnostics);
+        label->setContentsMargins(12, 6, 12, 6);
+        label->setSpacing(5);
+        auto *symbol = new QLabel(m_diagnostics);
+        symbol->setObjectName(QStringLiteral("K8sDiagnosticsSymbol"));
+        symbol->setPixmap(Symbols::icon(QStringLiteral("stethoscope"), k8sstyle::accent).pixmap(10, 10));
+        symbol->setFixedSize(10, 10);
+        auto *words = new QLabel(QStringLiteral("View diagnostics"), m_diagnostics);
+        words->setStyleSheet(QStringLiteral("color: #3B82F6; font-size: 11px; font-weight: 500; background: transparent;"));
+        for (QLabel *part : {symbol, words}) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->addWidget(part, 0, Qt::AlignVCenter);
+        }
+        m_diagnostics->setFixedSize(label->sizeHint());
         HairlineOutline::apply(m_diagnostics, Color::withOpacity(k8sstyle::accent, 0.3), 6);
         connect(m_diagnostics, &QPushButton::clicked, this, [this] {
             if (m_showDiagnostics)

@@ -2,6 +2,7 @@
 
 #include "kubernetes/workspace/ClusterHealth.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -9,10 +10,12 @@
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace obre {
 
 class K8sClusterIssueModel;
+class ProgressArc;
 class K8sWorkspaceState;
 
 // The issues page of a cluster: its detected issues, or one card saying why there are none
@@ -36,6 +39,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showSpinner(bool shown);
 
     K8sWorkspaceState &m_state;
     KubernetesIssueList &m_issues;
@@ -45,6 +49,8 @@ private:
     K8sClusterIssueModel *m_model;
     QListView *m_list;
     QWidget *m_card;
+    QVBoxLayout *m_evaluatingColumn = nullptr;
+    QPointer<ProgressArc> m_spinner;
     QPushButton *m_diagnostics = nullptr;
     bool m_reloadWhenShown = false;
 };
