@@ -184,6 +184,10 @@ PersistentMonacoView::PersistentMonacoView(const QString &hostKey, MonacoHostSto
 {
 }
 
+// Its page comes back after its process dies, as a kept page does, rather than staying blank
+// until the view is made again: the view still holds the edited text (a remote file's, a
+// release's values), and a blank page would hide what Save would write and take away the
+// means to go on editing it.
 OBRECodeEditor::OBRECodeEditor(QWidget *parent)
     : EditorHostView(std::make_shared<MonacoHost>(QString()), parent)
 {
