@@ -109,6 +109,24 @@ private slots:
         driver.teardown();
     }
 
+    // Standard RDP security alone, not allowed: the engine has no protocol left and refuses to
+    // start; the driver reports it rather than leaving the session waiting.
+    void aSessionTheEngineCannotStartFails()
+    {
+        LiveRDPSessionDriver driver{LiveRDPSessionDriver::Options{}};
+        QList<RDPSessionEvent> events;
+        driver.onEvent = [&events](const RDPSessionEvent &event) { events.append(event); };
+        RDPConnectionConfig config;
+        config.host = QStringLiteral("127.0.0.1");
+        config.port = 3389;
+        config.securityMode = 3;
+        config.allowStandardSecurity = false;
+        driver.connect(config, {});
+        QCOMPARE(events, QList<RDPSessionEvent>{RDPSessionEvent::failedWith(
+                             RDPError::invalidConfiguration(QStringLiteral("Engine failed to start (rc=-3)")))});
+        driver.teardown();
+    }
+
     void firstConnectNamesTheCertificateAndThePinConnects()
     {
         RdpServerFixture server;
@@ -273,6 +291,10 @@ private slots:
         QVERIFY2(console.contains(head), qPrintable(console));
         const QString line = console.mid(console.indexOf(head)).section(u'\n', 0, 0);
         QVERIFY2(line.contains(QStringLiteral(" name=")) && line.contains(QStringLiteral(" detail=")), qPrintable(line));
+        // The bridge's certificate record follows: no certificate was shown.
+        const QString diagnostics = console.mid(console.indexOf(head)).section(u'\n', 1, 1);
+        QVERIFY2(diagnostics.startsWith(QStringLiteral("RDP cert diagnostics \u2014 certCallbackInvoked=0 ")),
+                 qPrintable(diagnostics));
         driver.teardown();
     }
 
