@@ -207,6 +207,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), connectDeadlineMs);
         QTRY_COMPARE_WITH_TIMEOUT(RdpServerFixture::linesRead(out), QByteArray("ok"), connectDeadlineMs);
 
+        // A pointer off the desktop is sent at the nearest edge of the 16-bit range, not cut to
+        // 16 bits: it ends where (0, 65535) puts it.
+        test::ProgramOptions onDisplay;
+        onDisplay.environment = QProcessEnvironment::systemEnvironment();
+        onDisplay.environment.insert(QStringLiteral("DISPLAY"), server.display());
+        const auto position = [&onDisplay] {
+            const QByteArray where =
+                test::runProgram(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("getmouselocation")}, onDisplay)
+                    .standardOutput;
+            return where.left(where.indexOf(" screen:"));
+        };
+        const auto moveTo = [&](int x, int y) {
+            const quint64 moved = driver.sendPointer(0x0800, x, y);
+            QTRY_COMPARE_WITH_TIMEOUT(driver.inputOutcome(moved, moved), RDPInputOutcome::delivered,
+                                      connectDeadlineMs);
+        };
+        moveTo(50, 60);
+        QTRY_COMPARE_WITH_TIMEOUT(position(), QByteArray("x:50 y:60"), connectDeadlineMs);
+        moveTo(0, 65535);
+        QTRY_VERIFY_WITH_TIMEOUT(position() != "x:50 y:60", connectDeadlineMs);
+        const QByteArray edge = position();
+        moveTo(50, 60);
+        QTRY_COMPARE_WITH_TIMEOUT(position(), QByteArray("x:50 y:60"), connectDeadlineMs);
+        moveTo(-5, 70000);
+        QTRY_COMPARE_WITH_TIMEOUT(position(), edge, connectDeadlineMs);
+
         // The command counts as run only when every key reached the engine: this server takes
         // no Unicode key events, so a command with text is reported as not run.
         std::optional<bool> delivered;
