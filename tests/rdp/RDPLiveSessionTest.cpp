@@ -109,6 +109,24 @@ private slots:
         driver.teardown();
     }
 
+    // Standard RDP security alone, not allowed: the engine has no protocol left and refuses to
+    // start; the driver reports it rather than leaving the session waiting.
+    void aSessionTheEngineCannotStartFails()
+    {
+        LiveRDPSessionDriver driver{LiveRDPSessionDriver::Options{}};
+        QList<RDPSessionEvent> events;
+        driver.onEvent = [&events](const RDPSessionEvent &event) { events.append(event); };
+        RDPConnectionConfig config;
+        config.host = QStringLiteral("127.0.0.1");
+        config.port = 3389;
+        config.securityMode = 3;
+        config.allowStandardSecurity = false;
+        driver.connect(config, {});
+        QCOMPARE(events, QList<RDPSessionEvent>{RDPSessionEvent::failedWith(
+                             RDPError::invalidConfiguration(QStringLiteral("Engine failed to start (rc=-3)")))});
+        driver.teardown();
+    }
+
     void firstConnectNamesTheCertificateAndThePinConnects()
     {
         RdpServerFixture server;
@@ -188,6 +206,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(driver.inputOutcome(1, last), RDPInputOutcome::delivered, connectDeadlineMs);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), connectDeadlineMs);
         QTRY_COMPARE_WITH_TIMEOUT(RdpServerFixture::linesRead(out), QByteArray("ok"), connectDeadlineMs);
+
+        // A pointer off the desktop is sent at the nearest edge of the 16-bit range, not cut to
+        // 16 bits: it ends where (0, 65535) puts it.
+        test::ProgramOptions onDisplay;
+        onDisplay.environment = QProcessEnvironment::systemEnvironment();
+        onDisplay.environment.insert(QStringLiteral("DISPLAY"), server.display());
+        const auto position = [&onDisplay] {
+            const QByteArray where =
+                test::runProgram(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("getmouselocation")}, onDisplay)
+                    .standardOutput;
+            return where.left(where.indexOf(" screen:"));
+        };
+        const auto moveTo = [&](int x, int y) {
+            const quint64 moved = driver.sendPointer(0x0800, x, y);
+            QTRY_COMPARE_WITH_TIMEOUT(driver.inputOutcome(moved, moved), RDPInputOutcome::delivered,
+                                      connectDeadlineMs);
+        };
+        moveTo(50, 60);
+        QTRY_COMPARE_WITH_TIMEOUT(position(), QByteArray("x:50 y:60"), connectDeadlineMs);
+        moveTo(0, 65535);
+        QTRY_VERIFY_WITH_TIMEOUT(position() != "x:50 y:60", connectDeadlineMs);
+        const QByteArray edge = position();
+        moveTo(50, 60);
+        QTRY_COMPARE_WITH_TIMEOUT(position(), QByteArray("x:50 y:60"), connectDeadlineMs);
+        moveTo(-5, 70000);
+        QTRY_COMPARE_WITH_TIMEOUT(position(), edge, connectDeadlineMs);
 
         // The command counts as run only when every key reached the engine: this server takes
         // no Unicode key events, so a command with text is reported as not run.
@@ -273,6 +317,10 @@ private slots:
         QVERIFY2(console.contains(head), qPrintable(console));
         const QString line = console.mid(console.indexOf(head)).section(u'\n', 0, 0);
         QVERIFY2(line.contains(QStringLiteral(" name=")) && line.contains(QStringLiteral(" detail=")), qPrintable(line));
+        // The bridge's certificate record follows: no certificate was shown.
+        const QString diagnostics = console.mid(console.indexOf(head)).section(u'\n', 1, 1);
+        QVERIFY2(diagnostics.startsWith(QStringLiteral("RDP cert diagnostics \u2014 certCallbackInvoked=0 ")),
+                 qPrintable(diagnostics));
         driver.teardown();
     }
 
