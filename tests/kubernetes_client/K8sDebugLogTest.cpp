@@ -68,10 +68,11 @@ private slots:
         log.log(QStringLiteral("[K8sProbe] same"));
         log.log(QStringLiteral("[K8sProbe] same"));
         log.log(QStringLiteral("\u2717 DECODE FAILED  pods\n  body: {}"));
+        log.log(QStringLiteral("\n  body: {}"));
         installDiagnosticSink(previous);
 
-        QCOMPARE(changed.count(), 4);
-        QCOMPARE(log.entries().size(), 4);
+        QCOMPARE(changed.count(), 5);
+        QCOMPARE(log.entries().size(), 5);
         QCOMPARE(log.entries().at(0).message, QString());
         QCOMPARE(log.entries().at(0).level, K8sDebugLog::Level::error);
         QVERIFY(log.entries().at(1).id != log.entries().at(2).id);
@@ -80,7 +81,8 @@ private slots:
 
         const QStringList expected{QStringLiteral("[K8sDebug] "), QStringLiteral("[K8sDebug] [K8sProbe] same"),
                                    QStringLiteral("[K8sDebug] [K8sProbe] same"),
-                                   QStringLiteral("[K8sDebug] \u2717 DECODE FAILED  pods\n  body: {}")};
+                                   QStringLiteral("[K8sDebug] \u2717 DECODE FAILED  pods\n  body: {}"),
+                                   QStringLiteral("[K8sDebug] \n  body: {}")};
         QCOMPARE(echoed, expected);
     }
 

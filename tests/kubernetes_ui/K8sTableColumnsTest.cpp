@@ -46,6 +46,8 @@
 #include "platform/UserDefaults.h"
 
 #include <QJsonDocument>
+#include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -358,6 +360,39 @@ private slots:
         K8sRow keyedDecomposed;
         kinds::add(keyedDecomposed, QStringLiteral("Role/x"), QStringLiteral("e\u0301"));
         QCOMPARE(keyedDecomposed.sortKeys.first(), composed.sortKeys.first());
+    }
+
+    // Without rows the message fills the room below the header, centred in it; a table too
+    // short for the message scrolls it instead of cutting it.
+    void emptyStateScrollsOnlyWhenShorterThanItsMessage()
+    {
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        K8sResourceTableModel model(table);
+        K8sResourceFilterProxy proxy;
+        K8sResourceTableView view(&model, &proxy, layout, nullptr);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *area = view.findChild<QScrollArea *>(QStringLiteral("K8sEmptyState"));
+        QVERIFY(area && area->isVisible());
+        const QWidget *content = area->widget();
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QCOMPARE(content->height(), area->viewport()->height());
+        QCOMPARE(area->viewport()->height(), 650 - view.header()->height());
+        saveShot(view, QStringLiteral("k8s-table-empty"));
+        const QLabel *label = view.emptyLabel();
+        const int labelMiddle = label->mapTo(content, label->rect().center()).y();
+        QVERIFY2(std::abs(labelMiddle - content->height() / 2) <= 20, qPrintable(QString::number(labelMiddle)));
+
+        view.resize(1000, view.header()->height() + 30);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QRect seen = label->rect().translated(label->mapTo(area->viewport(), QPoint()));
+        QVERIFY(area->viewport()->rect().contains(seen));
+        saveShot(view, QStringLiteral("k8s-table-empty-short"));
     }
 
     // A click on a label sorts, a drag puts the column before the target, the handle resizes;

@@ -28,7 +28,13 @@ K8sDebugLog::K8sDebugLog(QObject *parent)
 
 void K8sDebugLog::log(const QString &message, Level level)
 {
-    k8sTrace(QStringLiteral("[K8sDebug] ") + message);
+    const QString echoed = QStringLiteral("[K8sDebug] ") + message;
+    // A message that opens on a line of its own keeps the blank after the prefix: the tagged
+    // form of a diagnostic line drops it there.
+    if (message.startsWith(u'\n'))
+        diagnostic(DiagnosticLine{QtInfoMsg, QString(), echoed});
+    else
+        k8sTrace(echoed);
     const Entry entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), level, message};
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this, entry] { append(entry); }, Qt::QueuedConnection);

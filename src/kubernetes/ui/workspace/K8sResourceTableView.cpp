@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -189,9 +190,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     , m_layout(layout)
     , m_perf(perf)
     , m_header(new K8sTableHeader(layout, model->kind().columns, this))
-    , m_emptyState(new QWidget(this))
-    , m_empty(new QLabel(m_emptyState))
-    , m_emptyReason(new QLabel(m_emptyState))
+    , m_emptyState(new QScrollArea(this))
+    , m_empty(new QLabel)
+    , m_emptyReason(new QLabel)
     , m_flexTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("K8sResourceTable"));
@@ -269,11 +270,20 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     m_flexTimer->setInterval(flexDelayMs);
     connect(m_flexTimer, &QTimer::timeout, this, &K8sResourceTableView::updateFlex);
 
-    // The empty state: the stack symbol above the kind's text, centred below the header.
-    m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *emptyColumn = new QVBoxLayout(m_emptyState);
+    // The empty state: the stack symbol above the kind's text, centred below the header in at
+    // least the room the table has; a table shorter than the message scrolls it.
+    m_emptyState->setObjectName(QStringLiteral("K8sEmptyState"));
+    m_emptyState->setFrameShape(QFrame::NoFrame);
+    m_emptyState->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_emptyState->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_emptyState->setWidgetResizable(true);
+    m_emptyState->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    m_emptyState->viewport()->setAutoFillBackground(false);
+    auto *emptyContent = new QWidget;
+    emptyContent->setObjectName(QStringLiteral("K8sEmptyContent"));
+    auto *emptyColumn = new QVBoxLayout(emptyContent);
     emptyColumn->setSpacing(6);
-    auto *symbol = new QLabel(m_emptyState);
+    auto *symbol = new QLabel;
     symbol->setPixmap(Symbols::icon(QStringLiteral("square.stack.3d.up.slash"), QColor(0x6E, 0x6E, 0x6E))
                           .pixmap(QSize(22, 22), devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
@@ -291,6 +301,13 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     emptyColumn->addWidget(m_empty);
     emptyColumn->addWidget(m_emptyReason);
     emptyColumn->addStretch();
+    m_emptyState->setWidget(emptyContent);
+    emptyContent->setAutoFillBackground(false); // the table's own fill shows through
+    m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The table's own scroll bars stay above it and take their clicks.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        if (QWidget *container = bar->parentWidget(); container && container != this)
+            container->raise();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_proxy, signal, this, &K8sResourceTableView::updateEmptyState);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &K8sResourceTableView::updateEmptyState);
@@ -707,6 +724,12 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
         m_flexTimer->start();
     const int top = horizontalHeader()->height();
     m_emptyState->setGeometry(0, top, width(), qMax(0, height() - top));
+    // Its bar only where the message does not fit, settled now rather than on the scroll
+    // area's own later pass (which shows the bar it needed at the size it was made with).
+    const bool tooShort = m_emptyState->height() < m_emptyState->widget()->minimumSizeHint().height();
+    m_emptyState->setVerticalScrollBarPolicy(tooShort ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Where it fits, the pointer goes through it to the table, as if it were not there.
+    m_emptyState->setAttribute(Qt::WA_TransparentForMouseEvents, !tooShort);
     if (!m_perf || !m_rows)
         return;
     if (hasRows) {

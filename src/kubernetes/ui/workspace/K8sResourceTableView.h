@@ -14,6 +14,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QPainter;
 class QTimer;
 
@@ -159,7 +160,7 @@ private:
     K8sColumnLayout &m_layout;
     K8sPerfMonitor *m_perf;
     K8sTableHeader *m_header;
-    QWidget *m_emptyState;
+    QScrollArea *m_emptyState;
     QLabel *m_empty;
     QLabel *m_emptyReason;
     QTimer *m_flexTimer;
