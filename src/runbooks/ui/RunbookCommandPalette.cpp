@@ -80,8 +80,8 @@ RunbookCommandPalette::RunbookCommandPalette(RunbookWorkspaceState &workspace, D
     column->addStretch(1);
 
     // The card's content is clipped to its rounded shape and its outline drawn above that
-    // content: the list fills the card's lower corners and a highlighted row its edges, which
-    // the card's own painting lies beneath.
+    // content (the card's last child): the list fills the card's lower corners and a
+    // highlighted row its edges, which the card's own painting lies beneath.
     clipToRoundedRect(m_card, 8);
     m_outline = new RoundedBox(Qt::transparent, P::line, 8, m_card);
     m_outline->setObjectName(QStringLiteral("paletteOutline"));
@@ -104,10 +104,8 @@ bool RunbookCommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
-    if (watched == m_card && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
+    if (watched == m_card && event->type() == QEvent::Resize)
         m_outline->setGeometry(m_card->rect());
-        m_outline->raise();
-    }
     if (watched == m_query && event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
