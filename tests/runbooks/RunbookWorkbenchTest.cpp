@@ -1341,6 +1341,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown(), fill, 5000);
     }
 
+    // A click runs the row it lands on, not the highlighted one; the escape icon closes without
+    // running anything. Either way the query stays for the next time.
+    void paletteRowsAndEscapeIconByClick()
+    {
+        RunbookWorkspaceState workspace;
+        QWidget window;
+        window.resize(1000, 650);
+        QStringList dispatched;
+        RunbookCommandPalette palette(workspace, [&dispatched](const RunbookPaletteCommand &c) { dispatched << c.id; },
+                                      &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        workspace.setPaletteQuery(u"run"_s);
+        workspace.setPaletteVisible(true);
+        QList<QAbstractButton *> rows;
+        QTRY_COMPARE((rows = palette.findChildren<QAbstractButton *>(u"paletteRow"_s)).size(), 10);
+        QVERIFY(rows[0]->property("highlighted").toBool());
+        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QCOMPARE(dispatched, QStringList{u"runbookAddStep"_s});
+        QVERIFY(!workspace.isPaletteVisible());
+        QCOMPARE(workspace.paletteQuery(), u"run"_s);
+
+        workspace.setPaletteVisible(true);
+        auto *escape = palette.findChild<QAbstractButton *>(u"paletteClose"_s);
+        QTRY_VERIFY(escape->isVisible());
+        QTest::mouseClick(escape, Qt::LeftButton);
+        QVERIFY(!workspace.isPaletteVisible());
+        QCOMPARE(dispatched.size(), 1);
+        QCOMPARE(palette.queryField()->text(), u"run"_s);
+    }
+
     // The card is cut to its rounded shape and outlined all round, along its list too: the
     // list's fill neither squares the lower corners nor hides the outline.
     void paletteCardKeepsItsRoundedOutline()
