@@ -1245,7 +1245,7 @@ private slots:
         genericPainter.end();
         installDiagnosticSink(previous);
         const QString missing = QStringLiteral("[K8sProviderIcon] \u26A0\uFE0F 'no-such-cloud.svg' not found in the "
-                                               "application's resources");
+                                               "application's resources \u2014 do a clean build");
         QCOMPARE(lines, (QStringList{missing, missing}));
 
         // The fallback cloud is 0.65 of the icon's side, centred: nothing grey near the edges.

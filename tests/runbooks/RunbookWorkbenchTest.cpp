@@ -1385,6 +1385,8 @@ private slots:
         QTest::keyClicks(view->palette()->queryField(), u"pipeline"_s);
         QCOMPARE(bench.workspace.paletteQuery(), u"pipeline"_s);
         QTRY_COMPARE(view->palette()->findChildren<QAbstractButton *>(u"paletteRow"_s).size(), 2);
+        // The picture once the fade has ended, so that the card shows.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->palette()->graphicsEffect(), 5000);
         shot(*view, u"workbench-palette"_s);
         QTest::keyClick(view->palette()->queryField(), Qt::Key_Return);
         QVERIFY(!bench.workspace.isPaletteVisible());
@@ -1470,6 +1472,76 @@ private slots:
         fade->setCurrentTime(fade->duration());
         QTRY_VERIFY_WITH_TIMEOUT(!palette.graphicsEffect(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(shown(), fill, 5000);
+    }
+
+    // A click runs the row it lands on, not the highlighted one; the escape icon closes without
+    // running anything. Either way the query stays for the next time.
+    void paletteRowsAndEscapeIconByClick()
+    {
+        RunbookWorkspaceState workspace;
+        QWidget window;
+        window.resize(1000, 650);
+        QStringList dispatched;
+        RunbookCommandPalette palette(workspace, [&dispatched](const RunbookPaletteCommand &c) { dispatched << c.id; },
+                                      &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        workspace.setPaletteQuery(u"run"_s);
+        workspace.setPaletteVisible(true);
+        QList<QAbstractButton *> rows;
+        QTRY_COMPARE((rows = palette.findChildren<QAbstractButton *>(u"paletteRow"_s)).size(), 10);
+        QVERIFY(rows[0]->property("highlighted").toBool());
+        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QCOMPARE(dispatched, QStringList{u"runbookAddStep"_s});
+        QVERIFY(!workspace.isPaletteVisible());
+        QCOMPARE(workspace.paletteQuery(), u"run"_s);
+
+        workspace.setPaletteVisible(true);
+        auto *escape = palette.findChild<QAbstractButton *>(u"paletteClose"_s);
+        QTRY_VERIFY(escape->isVisible());
+        QTest::mouseClick(escape, Qt::LeftButton);
+        QVERIFY(!workspace.isPaletteVisible());
+        QCOMPARE(dispatched.size(), 1);
+        QCOMPARE(palette.queryField()->text(), u"run"_s);
+    }
+
+    // The card is cut to its rounded shape and outlined all round, along its list too: the
+    // list's fill neither squares the lower corners nor hides the outline.
+    void paletteCardKeepsItsRoundedOutline()
+    {
+        RunbookWorkspaceState workspace;
+        QWidget window;
+        window.resize(1000, 650);
+        QPalette light = window.palette();
+        light.setColor(QPalette::Window, Qt::white);
+        window.setPalette(light);
+        window.setAutoFillBackground(true);
+        RunbookCommandPalette palette(workspace, {}, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        workspace.setPaletteQuery(u"runbook"_s);
+        workspace.setPaletteVisible(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!palette.graphicsEffect(), 5000);
+        auto *card = palette.findChild<QWidget *>(u"paletteCard"_s);
+        const QList<QWidget *> rows = palette.findChildren<QWidget *>(u"paletteRow"_s);
+        QVERIFY(card && rows.size() > 1);
+        const auto pixel = [&](QPoint inCard) {
+            return window.screen()->grabWindow(window.winId()).toImage().pixelColor(card->mapTo(&window, inCard));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+                && std::abs(a.blue() - b.blue()) <= 8;
+        };
+        const QColor line(0x34, 0x37, 0x3F);
+        const int bottom = card->height() - 1;
+        const int beside = rows[1]->mapTo(card, rows[1]->rect().center()).y();
+        QTRY_VERIFY2_WITH_TIMEOUT(near(pixel({0, beside}), line), qPrintable(pixel({0, beside}).name()), 5000);
+        QVERIFY2(near(pixel({card->width() - 1, beside}), line), qPrintable(pixel({card->width() - 1, beside}).name()));
+        QVERIFY2(near(pixel({card->width() / 2, bottom}), line), qPrintable(pixel({card->width() / 2, bottom}).name()));
+        // Outside the lower corners' curve the backdrop shows, far lighter than the card.
+        QVERIFY2(pixel({0, bottom}).red() > 0x80, qPrintable(pixel({0, bottom}).name()));
+        QVERIFY2(pixel({card->width() - 1, bottom}).red() > 0x80, qPrintable(pixel({card->width() - 1, bottom}).name()));
+        saveShot(window.screen()->grabWindow(window.winId()).toImage(), u"palette-card-outline"_s);
     }
 
     // The host's Runbooks tab lists a runbook by its declared capabilities alone, at any

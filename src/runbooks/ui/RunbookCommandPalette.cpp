@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookCommandPalette.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/RoundedClip.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -78,6 +79,15 @@ RunbookCommandPalette::RunbookCommandPalette(RunbookWorkspaceState &workspace, D
     column->addWidget(m_card, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
+    // The card's content is clipped to its rounded shape and its outline drawn above that
+    // content (the card's last child): the list fills the card's lower corners and a
+    // highlighted row its edges, which the card's own painting lies beneath.
+    clipToRoundedRect(m_card, 8);
+    m_outline = new RoundedBox(Qt::transparent, P::line, 8, m_card);
+    m_outline->setObjectName(QStringLiteral("paletteOutline"));
+    m_outline->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_card->installEventFilter(this);
+
     connect(m_query, &QLineEdit::textEdited, &m_workspace, &RunbookWorkspaceState::setPaletteQuery);
     connect(m_query, &QLineEdit::returnPressed, this, &RunbookCommandPalette::runSelected);
     // Return typed into the query belongs to the palette, not to a Return key of the workbench
@@ -94,6 +104,8 @@ bool RunbookCommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (watched == m_card && event->type() == QEvent::Resize)
+        m_outline->setGeometry(m_card->rect());
     if (watched == m_query && event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

@@ -40,6 +40,7 @@ private:
     RunbookWorkspaceState &m_workspace;
     Dispatch m_dispatch;
     QWidget *m_card = nullptr;
+    QWidget *m_outline = nullptr; // the card's outline, above its content
     QLineEdit *m_query = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QString m_drawnQuery;

@@ -51,8 +51,11 @@ QPixmap loadProviderSVG(const QString &name, int side, qreal devicePixelRatio)
     if (name.isEmpty())
         return {};
     QPixmap logo = Symbols::markPixmap(name, side, devicePixelRatio);
+    // The marks are compiled into the program, so a missing one asks for a clean build (the
+    // words "bundle" and the Mac build tool's menu have no meaning here).
     if (logo.isNull())
-        diagnostic(u"K8sProviderIcon", u"⚠️ '%1.svg' not found in the application's resources"_s.arg(name));
+        diagnostic(u"K8sProviderIcon",
+                   u"⚠️ '%1.svg' not found in the application's resources — do a clean build"_s.arg(name));
     return logo;
 }
 
