@@ -234,6 +234,33 @@ private slots:
         QCOMPARE(timeouts.value("GET " + pod), 60'000);
     }
 
+    // An answer of 204 with no body passes: the writes give back empty bytes, the delete returns.
+    // A YAML body that is not UTF-8 reads as no text, not as an error.
+    void emptyAnswersPassAndBrokenYAMLIsEmpty()
+    {
+        WriteFixture f;
+        const QString path = "/raw/things/empty";
+        for (const QByteArray method : {"DELETE", "PATCH", "POST", "PUT"})
+            f.server.server.http().route(method, path, [](const HttpRequest &) { return HttpResponse{204, {}, {}}; });
+        f.server.server.http().route("GET", "/raw/things/latin1", [](const HttpRequest &) {
+            return HttpResponse::text("kind: Pod\nname: caf\xE9\n", 200, "application/yaml");
+        });
+        const K8sWrite what{path, "Thing", {}, "empty"};
+        const QJsonObject patch{{"spec", QJsonObject{{"paused", true}}}};
+        const auto bytes = [](const K8sResult<K8sBody> &result) {
+            return result ? std::optional(result->data) : std::nullopt;
+        };
+        QCOMPARE(bytes(run(f.client->patchMerge(what, patch))), std::optional(QByteArray()));
+        QCOMPARE(bytes(run(f.client->patchStrategic(what, patch))), std::optional(QByteArray()));
+        QCOMPARE(bytes(run(f.client->post(what, "{}", "application/json"))), std::optional(QByteArray()));
+        QCOMPARE(bytes(run(f.client->putYAML(what, "kind: Thing\n", "application/yaml"))), std::optional(QByteArray()));
+        QVERIFY(run(f.client->deleteObject(what)));
+
+        const auto yaml = run(f.client->getYAML("/raw/things/latin1"));
+        QVERIFY2(yaml, qPrintable(yaml ? QString() : yaml.error().description()));
+        QCOMPARE(*yaml, QString());
+    }
+
     // A patch holding a number JSON has no form for is refused before any request exists:
     // no request line, nothing sent, never a null in its place.
     void unwritablePatchIsNotSent_data()

@@ -1516,6 +1516,15 @@ private slots:
         QCOMPARE(drags.size(), 1);
         QCOMPARE(drags.first().at(0).toDouble(), handle->mapTo(handle->window(), QPointF(5, 3)).y());
         QVERIFY(drags.first().at(0).toDouble() > 100);
+        // Only the primary button drags: a right or middle press and release report nothing.
+        drags.clear();
+        ends.clear();
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mousePress(handle, button, {}, QPoint(5, 3));
+            QTest::mouseRelease(handle, button, {}, QPoint(5, 3));
+        }
+        QCOMPARE(drags.size(), 0);
+        QCOMPARE(ends.size(), 0);
 
         drawer->selectTab(K8sDrawerTab::yaml);
         K8sYamlPanel *panel = drawer->yamlPanel();

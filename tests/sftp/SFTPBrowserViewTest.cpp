@@ -35,6 +35,7 @@
 #include <QPropertyAnimation>
 #include <QMenu>
 #include <QMimeData>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -1764,6 +1765,46 @@ private slots:
 
     // A remote delete asks the server's environment first: a plain question on DEV, the typed
     // name on PROD; a mistyped name is told and deletes nothing.
+    // Leaving with changes asks "Unsaved Changes" about the file by name, and each of its three
+    // buttons gives its own answer.
+    void unsavedPromptNamesTheFileAndItsThreeAnswers()
+    {
+        RemoteFileEditorView editor("app.conf", "/srv/app.conf", "port=1\n");
+        const QList<std::pair<QString, RemoteFileEditorView::UnsavedAnswer>> answers{
+            {"Save & Exit", RemoteFileEditorView::UnsavedAnswer::saveAndExit},
+            {"Discard Changes", RemoteFileEditorView::UnsavedAnswer::discard},
+            {"Cancel", RemoteFileEditorView::UnsavedAnswer::cancel},
+        };
+        for (const auto &[button, answer] : answers) {
+            QString title;
+            QString text;
+            QList<std::pair<QString, QMessageBox::ButtonRole>> buttons;
+            QTimer::singleShot(0, &editor, [&, button = button] {
+                QMessageBox *box = nullptr;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *shown = qobject_cast<QMessageBox *>(w); shown && shown->isVisible())
+                        box = shown;
+                if (!box)
+                    return;
+                title = box->windowTitle();
+                text = box->text();
+                for (QAbstractButton *b : box->buttons())
+                    buttons.append({b->text().replace("&&", "&"), box->buttonRole(b)});
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text().replace("&&", "&") == button)
+                        b->click();
+            });
+            QCOMPARE(editor.askUnsaved(&editor, editor.fileName()), answer);
+            QCOMPARE(title, QStringLiteral("Unsaved Changes"));
+            QCOMPARE(text, QStringLiteral("'app.conf' has unsaved changes. Save before closing?"));
+            std::ranges::sort(buttons);
+            QCOMPARE(buttons, (QList<std::pair<QString, QMessageBox::ButtonRole>>{
+                                  {"Cancel", QMessageBox::RejectRole},
+                                  {"Discard Changes", QMessageBox::DestructiveRole},
+                                  {"Save & Exit", QMessageBox::AcceptRole}}));
+        }
+    }
+
     void remoteDeleteAsksTheEnvironmentFirst_data()
     {
         QTest::addColumn<bool>("prod");

@@ -562,6 +562,16 @@ private slots:
         for (QAction *a : menu->actions())
             titles << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(titles, QStringList({"Copy", "Paste", "-", "Select All"}));
+        // The find field's own: its items work on the field.
+        CleanSearchField field;
+        field.setText("needle");
+        std::unique_ptr<QMenu> fieldMenu(field.makeContextMenu(nullptr));
+        titles.clear();
+        for (QAction *a : fieldMenu->actions())
+            titles << (a->isSeparator() ? "-" : a->text());
+        QCOMPARE(titles, QStringList({"Cut", "Copy", "Paste", "-", "Select All"}));
+        fieldMenu->actions().last()->trigger();
+        QCOMPARE(field.selectedText(), QString("needle"));
 
         QMenu added;
         added.addAction("Copy");

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <memory>
+
 namespace obre {
 
 const QStringList &TerminalMenuSanitizer::removedFragments()
@@ -73,16 +75,22 @@ void CleanSearchField::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+QMenu *CleanSearchField::makeContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->addAction(tr("Cut"), this, &QLineEdit::cut);
+    menu->addAction(tr("Copy"), this, &QLineEdit::copy);
+    menu->addAction(tr("Paste"), this, &QLineEdit::paste);
+    menu->addSeparator();
+    menu->addAction(tr("Select All"), this, &QLineEdit::selectAll);
+    TerminalMenuSanitizer::trim(menu);
+    return menu;
+}
+
 void CleanSearchField::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    menu.addAction(tr("Cut"), this, &QLineEdit::cut);
-    menu.addAction(tr("Copy"), this, &QLineEdit::copy);
-    menu.addAction(tr("Paste"), this, &QLineEdit::paste);
-    menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll);
-    TerminalMenuSanitizer::trim(&menu);
-    menu.exec(event->globalPos());
+    const std::unique_ptr<QMenu> menu(makeContextMenu(this));
+    menu->exec(event->globalPos());
 }
 
 namespace {

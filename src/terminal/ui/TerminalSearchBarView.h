@@ -25,6 +25,9 @@ class CleanSearchField : public QLineEdit {
 public:
     explicit CleanSearchField(QWidget *parent = nullptr);
 
+    // The context menu: "Cut", "Copy", "Paste", a separator, "Select All".
+    QMenu *makeContextMenu(QWidget *parent);
+
 signals:
     void enterPressed(bool backward);
     void escapePressed();

@@ -97,8 +97,14 @@ void DrawerResizeHandle::leaveEvent(QEvent *)
 
 // Positions are the window's: the handle moves with the drawer it resizes, so its own
 // coordinates would shift under the pointer.
+// Only the primary button drags, as the platform's drag gestures do: a right or middle press
+// leaves the drawer alone.
 void DrawerResizeHandle::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     m_anchorY = mapTo(window(), event->position()).y();
     emit dragged(*m_anchorY, *m_anchorY);
 }
@@ -109,8 +115,10 @@ void DrawerResizeHandle::mouseMoveEvent(QMouseEvent *event)
         emit dragged(*m_anchorY, mapTo(window(), event->position()).y());
 }
 
-void DrawerResizeHandle::mouseReleaseEvent(QMouseEvent *)
+void DrawerResizeHandle::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton || !m_anchorY)
+        return;
     m_anchorY.reset();
     emit dragEnded();
 }
