@@ -193,6 +193,13 @@ private slots:
         QCOMPARE(shared.sharedSSHHostIDs(), hostsBefore);
         QCOMPARE(shared.sharedSSHHostsFromOthers().size(), 2);
         QCOMPARE(shared.sharedK8sClusterIDs(), QSet<QUuid>{QUuid("22222222-0000-4000-8000-000000000001")});
+        // A 2xx answer that is an object, not a list of rows, is unreadable: it withdraws nothing.
+        backend->server.failNext("/rest/v1/ssh_hosts", HttpResponse::json(QJsonObject{}, 200));
+        IdentityBackendFixture::run(shared.refresh());
+        QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::failed);
+        QCOMPARE(shared.refreshState().message, QString("Authentication response could not be decoded."));
+        QCOMPARE(shared.sharedSSHHostIDs(), hostsBefore);
+        QCOMPARE(shared.sharedSSHHostsFromOthers().size(), 2);
 
         IdentityBackendFixture::run(shared.refresh());
         QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);

@@ -198,6 +198,9 @@ private slots:
                                            << QStringList{"Pod Exec", "Custom Resource Definitions"};
         QTest::newRow("any case") << "CLUSTER" << QStringList{"RBAC"}
                                   << QStringList{"Cluster Roles", "Cluster Role Bindings"};
+        // Case as the user's language reads it: a sharp s stands for "ss".
+        QTest::newRow("full case mapping") << QStringLiteral("cla\u00dfes") << QStringList{"Networking", "Storage"}
+                                           << QStringList{"Ingress Classes", "Storage Classes"};
         QTest::newRow("groups are not searched") << "apps" << QStringList() << QStringList();
     }
 

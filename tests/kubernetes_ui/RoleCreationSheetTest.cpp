@@ -368,6 +368,22 @@ private slots:
         RBACPickerPopover *popover = picker.popover();
         QTRY_VERIFY(popover->isVisible());
         QCOMPARE(popover->list()->maximumHeight(), 280);
+        // The closed control is outlined half a point wide, white 0.06 on its 0.05 fill: a
+        // style-sheet border would draw a whole pixel at twice that strength.
+        const HairlineOutline *outline = HairlineOutline::of(&picker);
+        QVERIFY(outline);
+        QCOMPARE(outline->color(), QColor(255, 255, 255, qRound(0.06 * 255)));
+        QCOMPARE(outline->cornerRadius(), 5.0);
+        {
+            QImage shot(picker.size(), QImage::Format_ARGB32);
+            shot.fill(Qt::transparent);
+            picker.render(&shot, {}, {}, QWidget::DrawChildren);
+            const int fill = qAlpha(shot.pixel(picker.width() / 2, 2));
+            const int edge = qAlpha(shot.pixel(0, picker.height() / 2));
+            QVERIFY2(qAbs(fill - qRound(0.05 * 255)) <= 2, qPrintable(QString::number(fill)));
+            QVERIFY2(edge - fill > 3 && edge - fill < qRound(0.045 * 255),
+                     qPrintable(QStringLiteral("fill %1, edge %2").arg(fill).arg(edge)));
+        }
 
         const auto row = [&](const char *name) {
             return popover->findChild<QPushButton *>(QStringLiteral("RBACResourceRow:") + QLatin1String(name));

@@ -5,6 +5,7 @@
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 
 #include "platform/ui/FlowLayout.h"
+#include "platform/ui/HairlineOutline.h"
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
@@ -524,8 +525,8 @@ RBACResourcePicker::RBACResourcePicker(QWidget *parent)
     setObjectName(u"RBACResourcePicker"_s);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(28);
-    setStyleSheet(u"QPushButton { background: rgba(255,255,255,0.05); border: 1px solid rgba(255,255,255,0.06);"
-                  " border-radius: 5px; }"_s);
+    setStyleSheet(u"QPushButton { background: rgba(255,255,255,0.05); border: none; border-radius: 5px; }"_s);
+    HairlineOutline::apply(this, QColor(255, 255, 255, qRound(0.06 * 255)), 5);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(9, 0, 9, 0);
     row->setSpacing(5);

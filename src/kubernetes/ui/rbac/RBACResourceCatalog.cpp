@@ -1,5 +1,6 @@
 #include "kubernetes/ui/rbac/RBACResourceCatalog.h"
 
+#include "core/LocalizedSearch.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 
 #include <algorithm>
@@ -90,14 +91,14 @@ QString resourceDisplayName(const QString &resource)
 
 QList<CatalogGroup> catalogGroups(const QString &search)
 {
+    const auto matches = [&search](const QString &text) { return localizedCaseInsensitiveContains(text, search); };
     QList<CatalogGroup> groups;
     for (const auto &entry : K8sResourceCatalog::entries()) {
         // A category's section sits where the category first appears, and gathers all its entries.
         auto group = std::ranges::find(groups, entry.category, &CatalogGroup::category);
         if (group == groups.end())
             group = groups.insert(groups.end(), {entry.category, {}});
-        if (search.isEmpty() || entry.label.contains(search, Qt::CaseInsensitive)
-            || entry.name.contains(search, Qt::CaseInsensitive) || entry.category.contains(search, Qt::CaseInsensitive))
+        if (search.isEmpty() || matches(entry.label) || matches(entry.name) || matches(entry.category))
             group->entries.append(entry);
     }
     groups.removeIf([](const CatalogGroup &group) { return group.entries.isEmpty(); });
