@@ -317,7 +317,7 @@ private slots:
     }
 
     // A field being typed in keeps the focus, and its cursor, when the form is built again
-    // around it (its eye clicked).
+    // around it (its eye clicked); so does a pressed card.
     void rebuildKeepsTheFieldInFocus()
     {
         auto view = makeView();
@@ -332,11 +332,15 @@ private slots:
         QTRY_VERIFY(secret->hasFocus());
         QTest::keyClicks(secret, "kv#pw");
         QTest::keyClick(secret, Qt::Key_Left);
-        part<QToolButton>(*view, "revealSecret")->click();
+        // Pressed with the pointer, as a click gives the focus to what takes it on a click.
+        QTest::mouseClick(part<QToolButton>(*view, "revealSecret"), Qt::LeftButton);
         QTRY_VERIFY(part<QLineEdit>(*view, "secretRef") != secret);
         QTRY_VERIFY(part<QLineEdit>(*view, "secretRef")->hasFocus());
         QCOMPARE(part<QLineEdit>(*view, "secretRef")->cursorPosition(), 4);
         QCOMPARE(part<QLineEdit>(*view, "secretRef")->echoMode(), QLineEdit::Normal);
+        // A card pressed with the pointer keeps the focus in the form built again.
+        QTest::mouseClick(part<QPushButton>(*view, "environment.staging"), Qt::LeftButton);
+        QTRY_VERIFY(part<QPushButton>(*view, "environment.staging")->hasFocus());
     }
 
     // The form opens with no field in focus, also in the active window.

@@ -17,7 +17,6 @@
 #include "security/EnvironmentSafeguards.h"
 #include "security/ui/ConfirmBox.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -276,7 +275,7 @@ void NewSessionSheet::rebuild()
     const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     // So does the focus: the field being typed in (the eye beside it was clicked, a tunnel
     // chosen) is in focus again in the new form, its cursor where it was.
-    const QWidget *focused = QApplication::focusWidget();
+    const QWidget *focused = window()->focusWidget();
     QString focusName;
     int cursor = -1;
     if (focused && m_page && m_page->isAncestorOf(focused) && !focused->objectName().isEmpty()) {
@@ -722,9 +721,14 @@ QWidget *NewSessionSheet::buildConnectionSection()
     reveal->setIcon(Symbols::icon(m_revealSecret ? QStringLiteral("eye.slash") : QStringLiteral("eye"), QColor(muted)));
     reveal->setIconSize(QSize(12, 12));
     reveal->setToolTip(m_revealSecret ? QStringLiteral("Hide secret") : QStringLiteral("Reveal secret"));
-    connect(reveal, &QToolButton::clicked, this, [this] {
+    connect(reveal, &QToolButton::clicked, this, [this, secret] {
+        // The eye belongs to its field: the field is in focus after it, its cursor where it was
+        // (a click hands the focus to the scroll area around the eye).
+        const int cursor = secret->cursorPosition();
         m_revealSecret = !m_revealSecret;
         rebuild();
+        if (auto *again = m_page->findChild<QLineEdit *>(QStringLiteral("secretRef")))
+            focusAfterShown(again, cursor);
     });
     secretRow->addWidget(secret, 1);
     secretRow->addWidget(reveal);
