@@ -18,6 +18,7 @@
 #include "runbooks/ui/RunRowLayout.h"
 #include "runbooks/ui/RunsPane.h"
 #include "runbooks/ui/RunbookWelcomePane.h"
+#include "runbooks/workbench/RunbookOutputFollow.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/ui/SidebarRowButton.h"
@@ -489,6 +490,45 @@ private slots:
         const QColor half((0x19 + 0x34) / 2, (0x1A + 0x37) / 2, (0x1B + 0x3F) / 2);
         QVERIFY2(qAbs(drawn.red() - half.red()) <= 1 && qAbs(drawn.blue() - half.blue()) <= 1,
                  qPrintable(drawn.name()));
+        runs.registry->cancel(run->executionId);
+    }
+
+    // Target sections stand 8 apart, drawn at once and as lines arrive; a line that arrives
+    // for the first target lands in its section, above the gap.
+    void outputSectionsStandApart()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(1000, 650);
+        pane.show();
+        auto run = runs.start(mine);
+        const QUuid web = QUuid::createUuid();
+        run->beginTarget(web, QStringLiteral("web-1"), 1);
+        auto emitter = runs.driver->emitters.last();
+        emitter->emitEvent(RunbookDriverEvent::stdOut("first\n"));
+        QVERIFY(QTest::qWaitFor([&] { return outputLineCount(*run) == 1; }, runDeadlineMs));
+        QPlainTextEdit *view = pane.outputView();
+        const auto gapAbove = [view](const QString &header, const QString &lastLine) {
+            QTextCursor below(view->document()->find(header));
+            below.setPosition(below.selectionStart());
+            QTextCursor above(view->document()->find(lastLine));
+            above.setPosition(above.selectionStart());
+            return view->cursorRect(below).top() - view->cursorRect(above).bottom() - 1;
+        };
+        pane.refreshNow();
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("web-1"), QStringLiteral("first")) - 8) <= 1,
+                 qPrintable(QString::number(gapAbove(QStringLiteral("web-1"), QStringLiteral("first")))));
+        emitter->emitEvent(RunbookDriverEvent::stdOut("second\n"));
+        QVERIFY(QTest::qWaitFor([&] { return outputLineCount(*run) == 2; }, runDeadlineMs));
+        pane.refreshNow();
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("web-1"), QStringLiteral("second")) - 8) <= 1,
+                 qPrintable(view->toPlainText()));
+        OutputPane fresh(workspace, mine, *runs.registry);
+        fresh.refreshNow();
+        QCOMPARE(view->toPlainText(), fresh.outputView()->toPlainText());
+        saveShot(pane, QStringLiteral("runbooks-output-sections"));
         runs.registry->cancel(run->executionId);
     }
 

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -99,6 +100,26 @@ QTextCharFormat markerColumn(const QFont &base, const QString &marker, qreal wid
     font.setWeight(QFont::DemiBold);
     look.setFontLetterSpacingType(QFont::AbsoluteSpacing);
     look.setFontLetterSpacing(width - QFontMetricsF(font).horizontalAdvance(marker));
+    return look;
+}
+
+// The gap between two targets' sections: the plain text view ignores block margins, so it is
+// an empty block whose blank font makes its line 8 high.
+constexpr qreal sectionGap = 8;
+
+QTextCharFormat sectionGapFormat(const QFont &base)
+{
+    QFont font = base;
+    qreal size = sectionGap * 0.75;
+    const auto lineHeight = [&] {
+        font.setPointSizeF(size);
+        const QFontMetricsF metrics(font);
+        return std::ceil(metrics.ascent() + metrics.descent());
+    };
+    while (size > 0.5 && lineHeight() > sectionGap)
+        size -= 0.05;
+    QTextCharFormat look;
+    look.setFontPointSize(size);
     return look;
 }
 
@@ -295,7 +316,8 @@ void OutputPane::render()
         bar->setValue(position);
 }
 
-// The document holds per target a header block, then one block per line (or one placeholder).
+// The document holds per target a header block, then one block per line (or one placeholder),
+// with a gap block before every target but the first.
 void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets)
 {
     QTextDocument *document = m_view->document();
@@ -308,8 +330,10 @@ void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair
     }
     bool first = true;
     for (const auto &[targetId, target] : targets) {
-        if (!first)
-            cursor.insertBlock();
+        if (!first) {
+            cursor.insertBlock(QTextBlockFormat(), sectionGapFormat(document->defaultFont()));
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        }
         first = false;
         writeHeader(cursor, target);
         const QList<RunbookStreamLine> lines = run.streamingLines().value(targetId);
@@ -328,6 +352,8 @@ void OutputPane::update(const RunbookExecutionState &run, const QList<std::pair<
     QList<int> starts;
     int next = 0;
     for (const Section &old : std::as_const(m_sections)) {
+        if (!starts.isEmpty())
+            ++next; // the gap before the section
         starts << next;
         next += 1 + (old.placeholder ? 1 : int(old.lineIds.size()));
     }
@@ -383,9 +409,7 @@ void OutputPane::removeBlocks(int first, int count)
 
 void OutputPane::writeHeader(QTextCursor &cursor, const RunbookTargetLiveState &target)
 {
-    QTextBlockFormat header;
-    header.setTopMargin(cursor.blockNumber() == 0 ? 0 : 8);
-    cursor.setBlockFormat(header);
+    cursor.setBlockFormat(QTextBlockFormat());
     writeHeaderText(cursor, target);
 }
 
@@ -440,6 +464,8 @@ void OutputPane::scrollToLine(const QUuid &lineId)
 {
     int block = 0;
     for (const Section &section : std::as_const(m_sections)) {
+        if (&section != &m_sections.constFirst())
+            ++block; // the gap before the section
         const qsizetype index = section.lineIds.indexOf(lineId);
         if (index >= 0) {
             block += 1 + int(index);
