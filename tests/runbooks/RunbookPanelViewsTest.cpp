@@ -428,7 +428,7 @@ private slots:
         OutputPane fresh(workspace, mine, *runs.registry);
         fresh.refreshNow();
         QCOMPARE(pane.outputView()->toPlainText(), fresh.outputView()->toPlainText());
-        QCOMPARE(pane.outputView()->document()->blockCount(), 201);
+        QCOMPARE(pane.outputView()->document()->blockCount(), 202); // the header, its gap, 200 lines
         QVERIFY(pane.outputView()->toPlainText().endsWith(QStringLiteral("! burst 5 line 44")));
         runs.registry->cancel(run->executionId);
     }
@@ -493,8 +493,8 @@ private slots:
         runs.registry->cancel(run->executionId);
     }
 
-    // Target sections stand 8 apart, drawn at once and as lines arrive; a line that arrives
-    // for the first target lands in its section, above the gap.
+    // Target sections stand 8 apart and a target's lines 3 under its header, drawn at once and
+    // as lines arrive; a line that arrives for the first target lands in its section.
     void outputSectionsStandApart()
     {
         FedRegistry runs;
@@ -520,10 +520,16 @@ private slots:
         pane.refreshNow();
         QVERIFY2(qAbs(gapAbove(QStringLiteral("web-1"), QStringLiteral("first")) - 8) <= 1,
                  qPrintable(QString::number(gapAbove(QStringLiteral("web-1"), QStringLiteral("first")))));
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("first"), QStringLiteral("this computer")) - 3) <= 1,
+                 qPrintable(QString::number(gapAbove(QStringLiteral("first"), QStringLiteral("this computer")))));
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("no output yet"), QStringLiteral("web-1")) - 3) <= 1,
+                 qPrintable(QString::number(gapAbove(QStringLiteral("no output yet"), QStringLiteral("web-1")))));
         emitter->emitEvent(RunbookDriverEvent::stdOut("second\n"));
         QVERIFY(QTest::qWaitFor([&] { return outputLineCount(*run) == 2; }, runDeadlineMs));
         pane.refreshNow();
         QVERIFY2(qAbs(gapAbove(QStringLiteral("web-1"), QStringLiteral("second")) - 8) <= 1,
+                 qPrintable(view->toPlainText()));
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("first"), QStringLiteral("this computer")) - 3) <= 1,
                  qPrintable(view->toPlainText()));
         OutputPane fresh(workspace, mine, *runs.registry);
         fresh.refreshNow();

@@ -103,20 +103,21 @@ QTextCharFormat markerColumn(const QFont &base, const QString &marker, qreal wid
     return look;
 }
 
-// The gap between two targets' sections: the plain text view ignores block margins, so it is
-// an empty block whose blank font makes its line 8 high.
+// The gaps between two targets' sections and under a target's header: the plain text view
+// ignores block margins, so a gap is an empty block whose blank font makes its line that high.
 constexpr qreal sectionGap = 8;
+constexpr qreal headerGap = 3;
 
-QTextCharFormat sectionGapFormat(const QFont &base)
+QTextCharFormat gapBlockFormat(const QFont &base, qreal height)
 {
     QFont font = base;
-    qreal size = sectionGap * 0.75;
+    qreal size = height * 0.75;
     const auto lineHeight = [&] {
         font.setPointSizeF(size);
         const QFontMetricsF metrics(font);
         return std::ceil(metrics.ascent() + metrics.descent());
     };
-    while (size > 0.5 && lineHeight() > sectionGap)
+    while (size > 0.5 && lineHeight() > height)
         size -= 0.05;
     QTextCharFormat look;
     look.setFontPointSize(size);
@@ -316,8 +317,8 @@ void OutputPane::render()
         bar->setValue(position);
 }
 
-// The document holds per target a header block, then one block per line (or one placeholder),
-// with a gap block before every target but the first.
+// The document holds per target a header block, a gap block, then one block per line (or one
+// placeholder), with a gap block before every target but the first.
 void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets)
 {
     QTextDocument *document = m_view->document();
@@ -331,7 +332,7 @@ void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair
     bool first = true;
     for (const auto &[targetId, target] : targets) {
         if (!first) {
-            cursor.insertBlock(QTextBlockFormat(), sectionGapFormat(document->defaultFont()));
+            cursor.insertBlock(QTextBlockFormat(), gapBlockFormat(document->defaultFont(), sectionGap));
             cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         }
         first = false;
@@ -355,7 +356,7 @@ void OutputPane::update(const RunbookExecutionState &run, const QList<std::pair<
         if (!starts.isEmpty())
             ++next; // the gap before the section
         starts << next;
-        next += 1 + (old.placeholder ? 1 : int(old.lineIds.size()));
+        next += 2 + (old.placeholder ? 1 : int(old.lineIds.size()));
     }
     for (qsizetype i = targets.size() - 1; i >= 0; --i) {
         const Section &old = m_sections[i];
@@ -371,18 +372,18 @@ void OutputPane::update(const RunbookExecutionState &run, const QList<std::pair<
             kept = now.lineIds.lastIndexOf(old.lineIds.last());
         const qsizetype dropped = old.lineIds.size() - (kept + 1);
         const bool overlap = kept >= 0 && dropped >= 0 && old.lineIds[dropped] == now.lineIds.first();
-        QTextCursor cursor(document->findBlockByNumber(header + oldCount));
+        QTextCursor cursor(document->findBlockByNumber(header + 1 + oldCount));
         cursor.movePosition(QTextCursor::EndOfBlock);
         if (overlap) {
             for (qsizetype l = kept + 1; l < lines.size(); ++l)
                 writeLine(cursor, lines[l]);
-            removeBlocks(header + 1, int(dropped));
+            removeBlocks(header + 2, int(dropped));
         } else {
             if (now.placeholder)
                 writePlaceholder(cursor, target);
             for (const RunbookStreamLine &line : lines)
                 writeLine(cursor, line);
-            removeBlocks(header + 1, oldCount);
+            removeBlocks(header + 2, oldCount);
         }
         // Rewritten only when it says something new: each rewrite lays the block out again.
         if (old.header == target)
@@ -411,6 +412,7 @@ void OutputPane::writeHeader(QTextCursor &cursor, const RunbookTargetLiveState &
 {
     cursor.setBlockFormat(QTextBlockFormat());
     writeHeaderText(cursor, target);
+    cursor.insertBlock(QTextBlockFormat(), gapBlockFormat(cursor.document()->defaultFont(), headerGap));
 }
 
 void OutputPane::writeHeaderText(QTextCursor &cursor, const RunbookTargetLiveState &target)
@@ -468,7 +470,7 @@ void OutputPane::scrollToLine(const QUuid &lineId)
             ++block; // the gap before the section
         const qsizetype index = section.lineIds.indexOf(lineId);
         if (index >= 0) {
-            block += 1 + int(index);
+            block += 2 + int(index);
             // Put the line's block at the bottom edge: the plain text view scrolls by blocks.
             QScrollBar *bar = m_view->verticalScrollBar();
             const int from = bar->value();
@@ -484,7 +486,7 @@ void OutputPane::scrollToLine(const QUuid &lineId)
             m_glide.setTarget(double(to));
             return;
         }
-        block += 1 + (section.placeholder ? 1 : int(section.lineIds.size()));
+        block += 2 + (section.placeholder ? 1 : int(section.lineIds.size()));
     }
 }
 
