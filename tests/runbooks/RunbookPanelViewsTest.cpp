@@ -531,6 +531,17 @@ private slots:
                  qPrintable(view->toPlainText()));
         QVERIFY2(qAbs(gapAbove(QStringLiteral("first"), QStringLiteral("this computer")) - 3) <= 1,
                  qPrintable(view->toPlainText()));
+        // The line rows stand a point apart: one row's pitch is its text's height and 1.
+        QFont text = view->document()->defaultFont();
+        text.setPointSizeF(11 * 0.75);
+        const int textHeight = int(std::ceil(QFontMetricsF(text).ascent() + QFontMetricsF(text).descent()));
+        QCOMPARE(gapAbove(QStringLiteral("second"), QStringLiteral("first")), 0);
+        const auto topOf = [view](const QString &found) {
+            QTextCursor at(view->document()->find(found));
+            at.setPosition(at.selectionStart());
+            return view->cursorRect(at).top();
+        };
+        QCOMPARE(topOf(QStringLiteral("second")) - topOf(QStringLiteral("first")), textHeight + 1);
         OutputPane fresh(workspace, mine, *runs.registry);
         fresh.refreshNow();
         QCOMPARE(view->toPlainText(), fresh.outputView()->toPlainText());

@@ -78,9 +78,9 @@ QTextCharFormat format(const QColor &color, qreal size, QFont::Weight weight = Q
 
 // The plain text view lays every block out from the same left edge and ignores block margins:
 // a gap is a blank stretched to its width, carrying the marker property so that no copy holds it.
-QTextCharFormat gap(const QFont &base, qreal width, bool copied = false)
+QTextCharFormat gap(const QFont &base, qreal width, bool copied = false, qreal size = 9)
 {
-    QTextCharFormat look = format(Qt::transparent, 9);
+    QTextCharFormat look = format(Qt::transparent, size);
     if (!copied)
         look.setProperty(lineMarkerProperty, true);
     QFont font = base;
@@ -122,6 +122,25 @@ QTextCharFormat gapBlockFormat(const QFont &base, qreal height)
     QTextCharFormat look;
     look.setFontPointSize(size);
     return look;
+}
+
+// The height of a line of `size` (in the design's points) of the view's font.
+qreal lineHeightAt(QFont font, qreal size)
+{
+    font.setPointSizeF(size * 0.75);
+    const QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent());
+}
+
+// The size of a blank that makes a line row of 11-point text one point taller than its text:
+// the rows stand a point apart.
+qreal spacedRowSize(const QFont &base)
+{
+    const qreal wanted = lineHeightAt(base, 11) + 1;
+    qreal size = 11;
+    while (size < 22 && lineHeightAt(base, size) < wanted)
+        size += 0.05;
+    return size;
 }
 
 // The lines' indent under their target, and the marker column and the gap before a line's text.
@@ -450,7 +469,7 @@ void OutputPane::writeLine(QTextCursor &cursor, const RunbookStreamLine &line)
     static std::optional<Columns> columns;
     const QFont &font = cursor.document()->defaultFont();
     if (!columns || columns->font != font) {
-        columns = Columns{font, gap(font, lineIndent), gap(font, markerGap), {}};
+        columns = Columns{font, gap(font, lineIndent, false, spacedRowSize(font)), gap(font, markerGap), {}};
         for (int stream = 0; stream < 3; ++stream)
             columns->markers[stream] = markerColumn(
                 font, streamLook(RunbookStreamLine::Stream(stream)).marker, markerWidth);
