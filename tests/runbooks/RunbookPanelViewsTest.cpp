@@ -29,7 +29,10 @@
 #include <QListView>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QScrollBar>
 #include <QApplication>
@@ -444,7 +447,7 @@ private slots:
         pane.resize(1000, 650);
         pane.show();
         auto run = runs.start(mine);
-        QPlainTextEdit *view = pane.outputView();
+        QTextEdit *view = pane.outputView();
         const auto xOf = [view](const QString &text) {
             const QTextCursor found = view->document()->find(text);
             if (found.isNull())
@@ -509,7 +512,7 @@ private slots:
         auto emitter = runs.driver->emitters.last();
         emitter->emitEvent(RunbookDriverEvent::stdOut("first\n"));
         QVERIFY(QTest::qWaitFor([&] { return outputLineCount(*run) == 1; }, runDeadlineMs));
-        QPlainTextEdit *view = pane.outputView();
+        QTextEdit *view = pane.outputView();
         const auto gapAbove = [view](const QString &header, const QString &lastLine) {
             QTextCursor below(view->document()->find(header));
             below.setPosition(below.selectionStart());
@@ -546,6 +549,39 @@ private slots:
         fresh.refreshNow();
         QCOMPARE(view->toPlainText(), fresh.outputView()->toPlainText());
         saveShot(pane, QStringLiteral("runbooks-output-sections"));
+        runs.registry->cancel(run->executionId);
+    }
+
+    // A line longer than its row wraps, whole, in its text's column.
+    void outputLongLineWrapsInItsColumn()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(300, 260);
+        pane.show();
+        auto run = runs.start(mine);
+        QByteArray longLine;
+        for (int i = 0; i < 30; ++i)
+            longLine += "word" + QByteArray::number(i) + ' ';
+        runs.driver->emitters.last()->emitEvent(RunbookDriverEvent::stdOut(longLine.trimmed() + '\n'));
+        QVERIFY(QTest::qWaitFor([&] { return outputLineCount(*run) == 1; }, runDeadlineMs));
+        pane.refreshNow();
+        QTextEdit *view = pane.outputView();
+        const auto xOf = [view](const QString &text) {
+            QTextCursor at(view->document()->find(text));
+            at.setPosition(at.selectionStart());
+            return view->cursorRect(at).left() - view->cursorRect(QTextCursor(view->document())).left();
+        };
+        const QTextBlock block = view->document()->find(QStringLiteral("word0")).block();
+        QVERIFY2(block.layout()->lineCount() > 1, qPrintable(QString::number(block.layout()->lineCount())));
+        QVERIFY(view->toPlainText().endsWith(QStringLiteral("word29")));
+        const QTextLine second = block.layout()->lineAt(1);
+        const QString secondStart = block.text().mid(second.textStart(), 6).trimmed();
+        QCOMPARE(xOf(QStringLiteral("word0")), 30);
+        QCOMPARE(xOf(secondStart), 30);
+        saveShot(pane, QStringLiteral("runbooks-output-wrapped"));
         runs.registry->cancel(run->executionId);
     }
 

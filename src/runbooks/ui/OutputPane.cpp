@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextBlock>
@@ -76,8 +76,8 @@ QTextCharFormat format(const QColor &color, qreal size, QFont::Weight weight = Q
     return f;
 }
 
-// The plain text view lays every block out from the same left edge and ignores block margins:
-// a gap is a blank stretched to its width, carrying the marker property so that no copy holds it.
+// A gap within a line is a blank stretched to its width, carrying the marker property so that
+// no copy holds it.
 QTextCharFormat gap(const QFont &base, qreal width, bool copied = false, qreal size = 9)
 {
     QTextCharFormat look = format(Qt::transparent, size);
@@ -103,8 +103,8 @@ QTextCharFormat markerColumn(const QFont &base, const QString &marker, qreal wid
     return look;
 }
 
-// The gaps between two targets' sections and under a target's header: the plain text view
-// ignores block margins, so a gap is an empty block whose blank font makes its line that high.
+// The gaps between two targets' sections and under a target's header: each an empty block
+// whose blank font makes its line that high.
 constexpr qreal sectionGap = 8;
 constexpr qreal headerGap = 3;
 
@@ -213,15 +213,15 @@ OutputPane::OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookPr
     row->addWidget(m_counts);
     column->addWidget(header);
     column->addWidget(new HeaderRule(m_run));
-    m_view = new MarkerFreeCopy<QPlainTextEdit>(m_run);
+    m_view = new MarkerFreeCopy<QTextEdit>(m_run);
     m_view->setObjectName(QStringLiteral("outputLines"));
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_view->setLineWrapMode(QTextEdit::WidgetWidth);
     connect(&m_glide, &MotionValue::changed, m_view,
             [this] { m_view->verticalScrollBar()->setValue(int(std::lround(m_glide.number()))); });
     m_view->setUndoRedoEnabled(false);
-    m_view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #191A1B; color: #E8E8E8; }"));
+    m_view->setStyleSheet(QStringLiteral("QTextEdit { background: #191A1B; color: #E8E8E8; }"));
     m_view->document()->setDocumentMargin(8);
     column->addWidget(m_view, 1);
     m_stack->addWidget(m_run);
@@ -474,7 +474,11 @@ void OutputPane::writeLine(QTextCursor &cursor, const RunbookStreamLine &line)
             columns->markers[stream] = markerColumn(
                 font, streamLook(RunbookStreamLine::Stream(stream)).marker, markerWidth);
     }
-    cursor.insertBlock(QTextBlockFormat());
+    // The indent, marker and gap lead the first line; a wrapped line goes on in the text's column.
+    QTextBlockFormat row;
+    row.setLeftMargin(lineIndent + markerWidth + markerGap);
+    row.setTextIndent(-(lineIndent + markerWidth + markerGap));
+    cursor.insertBlock(row);
     cursor.insertText(QStringLiteral(" "), columns->indent);
     cursor.insertText(streamLook(line.stream).marker, columns->markers[int(line.stream)]);
     cursor.insertText(QStringLiteral(" "), columns->markerGap);
@@ -490,11 +494,14 @@ void OutputPane::scrollToLine(const QUuid &lineId)
         const qsizetype index = section.lineIds.indexOf(lineId);
         if (index >= 0) {
             block += 2 + int(index);
-            // Put the line's block at the bottom edge: the plain text view scrolls by blocks.
+            // Put the line's block at the bottom edge.
             QScrollBar *bar = m_view->verticalScrollBar();
             const int from = bar->value();
             m_view->setTextCursor(QTextCursor(m_view->document()->findBlockByNumber(block)));
             m_view->ensureCursorVisible();
+            // The last line comes to rest with the view's padding under it.
+            if (block == m_view->document()->blockCount() - 1)
+                bar->setValue(bar->maximum());
             const int to = bar->value();
             if (to == from)
                 return;
