@@ -18,6 +18,7 @@
 #include "runbooks/ui/RunRowLayout.h"
 #include "runbooks/ui/RunsPane.h"
 #include "runbooks/ui/RunbookWelcomePane.h"
+#include "runbooks/workbench/RunbookOutputFollow.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/ui/SidebarRowButton.h"
@@ -28,7 +29,10 @@
 #include <QListView>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QScrollBar>
 #include <QApplication>
@@ -427,7 +431,7 @@ private slots:
         OutputPane fresh(workspace, mine, *runs.registry);
         fresh.refreshNow();
         QCOMPARE(pane.outputView()->toPlainText(), fresh.outputView()->toPlainText());
-        QCOMPARE(pane.outputView()->document()->blockCount(), 201);
+        QCOMPARE(pane.outputView()->document()->blockCount(), 202); // the header, its gap, 200 lines
         QVERIFY(pane.outputView()->toPlainText().endsWith(QStringLiteral("! burst 5 line 44")));
         runs.registry->cancel(run->executionId);
     }
@@ -443,7 +447,7 @@ private slots:
         pane.resize(1000, 650);
         pane.show();
         auto run = runs.start(mine);
-        QPlainTextEdit *view = pane.outputView();
+        QTextEdit *view = pane.outputView();
         const auto xOf = [view](const QString &text) {
             const QTextCursor found = view->document()->find(text);
             if (found.isNull())
@@ -489,6 +493,95 @@ private slots:
         const QColor half((0x19 + 0x34) / 2, (0x1A + 0x37) / 2, (0x1B + 0x3F) / 2);
         QVERIFY2(qAbs(drawn.red() - half.red()) <= 1 && qAbs(drawn.blue() - half.blue()) <= 1,
                  qPrintable(drawn.name()));
+        runs.registry->cancel(run->executionId);
+    }
+
+    // Target sections stand 8 apart and a target's lines 3 under its header, drawn at once and
+    // as lines arrive; a line that arrives for the first target lands in its section.
+    void outputSectionsStandApart()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(1000, 650);
+        pane.show();
+        auto run = runs.start(mine);
+        const QUuid web = QUuid::createUuid();
+        run->beginTarget(web, QStringLiteral("web-1"), 1);
+        auto emitter = runs.driver->emitters.last();
+        emitter->emitEvent(RunbookDriverEvent::stdOut("first\n"));
+        QVERIFY(QTest::qWaitFor([&] { return outputLineCount(*run) == 1; }, runDeadlineMs));
+        QTextEdit *view = pane.outputView();
+        const auto gapAbove = [view](const QString &header, const QString &lastLine) {
+            QTextCursor below(view->document()->find(header));
+            below.setPosition(below.selectionStart());
+            QTextCursor above(view->document()->find(lastLine));
+            above.setPosition(above.selectionStart());
+            return view->cursorRect(below).top() - view->cursorRect(above).bottom() - 1;
+        };
+        pane.refreshNow();
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("web-1"), QStringLiteral("first")) - 8) <= 1,
+                 qPrintable(QString::number(gapAbove(QStringLiteral("web-1"), QStringLiteral("first")))));
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("first"), QStringLiteral("this computer")) - 3) <= 1,
+                 qPrintable(QString::number(gapAbove(QStringLiteral("first"), QStringLiteral("this computer")))));
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("no output yet"), QStringLiteral("web-1")) - 3) <= 1,
+                 qPrintable(QString::number(gapAbove(QStringLiteral("no output yet"), QStringLiteral("web-1")))));
+        emitter->emitEvent(RunbookDriverEvent::stdOut("second\n"));
+        QVERIFY(QTest::qWaitFor([&] { return outputLineCount(*run) == 2; }, runDeadlineMs));
+        pane.refreshNow();
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("web-1"), QStringLiteral("second")) - 8) <= 1,
+                 qPrintable(view->toPlainText()));
+        QVERIFY2(qAbs(gapAbove(QStringLiteral("first"), QStringLiteral("this computer")) - 3) <= 1,
+                 qPrintable(view->toPlainText()));
+        // The line rows stand a point apart: one row's pitch is its text's height and 1.
+        QFont text = view->document()->defaultFont();
+        text.setPointSizeF(11 * 0.75);
+        const int textHeight = int(std::ceil(QFontMetricsF(text).ascent() + QFontMetricsF(text).descent()));
+        QCOMPARE(gapAbove(QStringLiteral("second"), QStringLiteral("first")), 0);
+        const auto topOf = [view](const QString &found) {
+            QTextCursor at(view->document()->find(found));
+            at.setPosition(at.selectionStart());
+            return view->cursorRect(at).top();
+        };
+        QCOMPARE(topOf(QStringLiteral("second")) - topOf(QStringLiteral("first")), textHeight + 1);
+        OutputPane fresh(workspace, mine, *runs.registry);
+        fresh.refreshNow();
+        QCOMPARE(view->toPlainText(), fresh.outputView()->toPlainText());
+        saveShot(pane, QStringLiteral("runbooks-output-sections"));
+        runs.registry->cancel(run->executionId);
+    }
+
+    // A line longer than its row wraps, whole, in its text's column.
+    void outputLongLineWrapsInItsColumn()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(300, 260);
+        pane.show();
+        auto run = runs.start(mine);
+        QByteArray longLine;
+        for (int i = 0; i < 30; ++i)
+            longLine += "word" + QByteArray::number(i) + ' ';
+        runs.driver->emitters.last()->emitEvent(RunbookDriverEvent::stdOut(longLine.trimmed() + '\n'));
+        QVERIFY(QTest::qWaitFor([&] { return outputLineCount(*run) == 1; }, runDeadlineMs));
+        pane.refreshNow();
+        QTextEdit *view = pane.outputView();
+        const auto xOf = [view](const QString &text) {
+            QTextCursor at(view->document()->find(text));
+            at.setPosition(at.selectionStart());
+            return view->cursorRect(at).left() - view->cursorRect(QTextCursor(view->document())).left();
+        };
+        const QTextBlock block = view->document()->find(QStringLiteral("word0")).block();
+        QVERIFY2(block.layout()->lineCount() > 1, qPrintable(QString::number(block.layout()->lineCount())));
+        QVERIFY(view->toPlainText().endsWith(QStringLiteral("word29")));
+        const QTextLine second = block.layout()->lineAt(1);
+        const QString secondStart = block.text().mid(second.textStart(), 6).trimmed();
+        QCOMPARE(xOf(QStringLiteral("word0")), 30);
+        QCOMPARE(xOf(secondStart), 30);
+        saveShot(pane, QStringLiteral("runbooks-output-wrapped"));
         runs.registry->cancel(run->executionId);
     }
 

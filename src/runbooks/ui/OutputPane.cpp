@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextBlock>
@@ -20,6 +20,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -75,11 +76,11 @@ QTextCharFormat format(const QColor &color, qreal size, QFont::Weight weight = Q
     return f;
 }
 
-// The plain text view lays every block out from the same left edge and ignores block margins:
-// a gap is a blank stretched to its width, carrying the marker property so that no copy holds it.
-QTextCharFormat gap(const QFont &base, qreal width, bool copied = false)
+// A gap within a line is a blank stretched to its width, carrying the marker property so that
+// no copy holds it.
+QTextCharFormat gap(const QFont &base, qreal width, bool copied = false, qreal size = 9)
 {
-    QTextCharFormat look = format(Qt::transparent, 9);
+    QTextCharFormat look = format(Qt::transparent, size);
     if (!copied)
         look.setProperty(lineMarkerProperty, true);
     QFont font = base;
@@ -100,6 +101,46 @@ QTextCharFormat markerColumn(const QFont &base, const QString &marker, qreal wid
     look.setFontLetterSpacingType(QFont::AbsoluteSpacing);
     look.setFontLetterSpacing(width - QFontMetricsF(font).horizontalAdvance(marker));
     return look;
+}
+
+// The gaps between two targets' sections and under a target's header: each an empty block
+// whose blank font makes its line that high.
+constexpr qreal sectionGap = 8;
+constexpr qreal headerGap = 3;
+
+QTextCharFormat gapBlockFormat(const QFont &base, qreal height)
+{
+    QFont font = base;
+    qreal size = height * 0.75;
+    const auto lineHeight = [&] {
+        font.setPointSizeF(size);
+        const QFontMetricsF metrics(font);
+        return std::ceil(metrics.ascent() + metrics.descent());
+    };
+    while (size > 0.5 && lineHeight() > height)
+        size -= 0.05;
+    QTextCharFormat look;
+    look.setFontPointSize(size);
+    return look;
+}
+
+// The height of a line of `size` (in the design's points) of the view's font.
+qreal lineHeightAt(QFont font, qreal size)
+{
+    font.setPointSizeF(size * 0.75);
+    const QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent());
+}
+
+// The size of a blank that makes a line row of 11-point text one point taller than its text:
+// the rows stand a point apart.
+qreal spacedRowSize(const QFont &base)
+{
+    const qreal wanted = lineHeightAt(base, 11) + 1;
+    qreal size = 11;
+    while (size < 22 && lineHeightAt(base, size) < wanted)
+        size += 0.05;
+    return size;
 }
 
 // The lines' indent under their target, and the marker column and the gap before a line's text.
@@ -172,15 +213,15 @@ OutputPane::OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookPr
     row->addWidget(m_counts);
     column->addWidget(header);
     column->addWidget(new HeaderRule(m_run));
-    m_view = new MarkerFreeCopy<QPlainTextEdit>(m_run);
+    m_view = new MarkerFreeCopy<QTextEdit>(m_run);
     m_view->setObjectName(QStringLiteral("outputLines"));
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_view->setLineWrapMode(QTextEdit::WidgetWidth);
     connect(&m_glide, &MotionValue::changed, m_view,
             [this] { m_view->verticalScrollBar()->setValue(int(std::lround(m_glide.number()))); });
     m_view->setUndoRedoEnabled(false);
-    m_view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #191A1B; color: #E8E8E8; }"));
+    m_view->setStyleSheet(QStringLiteral("QTextEdit { background: #191A1B; color: #E8E8E8; }"));
     m_view->document()->setDocumentMargin(8);
     column->addWidget(m_view, 1);
     m_stack->addWidget(m_run);
@@ -295,7 +336,8 @@ void OutputPane::render()
         bar->setValue(position);
 }
 
-// The document holds per target a header block, then one block per line (or one placeholder).
+// The document holds per target a header block, a gap block, then one block per line (or one
+// placeholder), with a gap block before every target but the first.
 void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair<QUuid, RunbookTargetLiveState>> &targets)
 {
     QTextDocument *document = m_view->document();
@@ -308,8 +350,10 @@ void OutputPane::rebuild(const RunbookExecutionState &run, const QList<std::pair
     }
     bool first = true;
     for (const auto &[targetId, target] : targets) {
-        if (!first)
-            cursor.insertBlock();
+        if (!first) {
+            cursor.insertBlock(QTextBlockFormat(), gapBlockFormat(document->defaultFont(), sectionGap));
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        }
         first = false;
         writeHeader(cursor, target);
         const QList<RunbookStreamLine> lines = run.streamingLines().value(targetId);
@@ -328,8 +372,10 @@ void OutputPane::update(const RunbookExecutionState &run, const QList<std::pair<
     QList<int> starts;
     int next = 0;
     for (const Section &old : std::as_const(m_sections)) {
+        if (!starts.isEmpty())
+            ++next; // the gap before the section
         starts << next;
-        next += 1 + (old.placeholder ? 1 : int(old.lineIds.size()));
+        next += 2 + (old.placeholder ? 1 : int(old.lineIds.size()));
     }
     for (qsizetype i = targets.size() - 1; i >= 0; --i) {
         const Section &old = m_sections[i];
@@ -345,18 +391,18 @@ void OutputPane::update(const RunbookExecutionState &run, const QList<std::pair<
             kept = now.lineIds.lastIndexOf(old.lineIds.last());
         const qsizetype dropped = old.lineIds.size() - (kept + 1);
         const bool overlap = kept >= 0 && dropped >= 0 && old.lineIds[dropped] == now.lineIds.first();
-        QTextCursor cursor(document->findBlockByNumber(header + oldCount));
+        QTextCursor cursor(document->findBlockByNumber(header + 1 + oldCount));
         cursor.movePosition(QTextCursor::EndOfBlock);
         if (overlap) {
             for (qsizetype l = kept + 1; l < lines.size(); ++l)
                 writeLine(cursor, lines[l]);
-            removeBlocks(header + 1, int(dropped));
+            removeBlocks(header + 2, int(dropped));
         } else {
             if (now.placeholder)
                 writePlaceholder(cursor, target);
             for (const RunbookStreamLine &line : lines)
                 writeLine(cursor, line);
-            removeBlocks(header + 1, oldCount);
+            removeBlocks(header + 2, oldCount);
         }
         // Rewritten only when it says something new: each rewrite lays the block out again.
         if (old.header == target)
@@ -383,10 +429,9 @@ void OutputPane::removeBlocks(int first, int count)
 
 void OutputPane::writeHeader(QTextCursor &cursor, const RunbookTargetLiveState &target)
 {
-    QTextBlockFormat header;
-    header.setTopMargin(cursor.blockNumber() == 0 ? 0 : 8);
-    cursor.setBlockFormat(header);
+    cursor.setBlockFormat(QTextBlockFormat());
     writeHeaderText(cursor, target);
+    cursor.insertBlock(QTextBlockFormat(), gapBlockFormat(cursor.document()->defaultFont(), headerGap));
 }
 
 void OutputPane::writeHeaderText(QTextCursor &cursor, const RunbookTargetLiveState &target)
@@ -424,12 +469,16 @@ void OutputPane::writeLine(QTextCursor &cursor, const RunbookStreamLine &line)
     static std::optional<Columns> columns;
     const QFont &font = cursor.document()->defaultFont();
     if (!columns || columns->font != font) {
-        columns = Columns{font, gap(font, lineIndent), gap(font, markerGap), {}};
+        columns = Columns{font, gap(font, lineIndent, false, spacedRowSize(font)), gap(font, markerGap), {}};
         for (int stream = 0; stream < 3; ++stream)
             columns->markers[stream] = markerColumn(
                 font, streamLook(RunbookStreamLine::Stream(stream)).marker, markerWidth);
     }
-    cursor.insertBlock(QTextBlockFormat());
+    // The indent, marker and gap lead the first line; a wrapped line goes on in the text's column.
+    QTextBlockFormat row;
+    row.setLeftMargin(lineIndent + markerWidth + markerGap);
+    row.setTextIndent(-(lineIndent + markerWidth + markerGap));
+    cursor.insertBlock(row);
     cursor.insertText(QStringLiteral(" "), columns->indent);
     cursor.insertText(streamLook(line.stream).marker, columns->markers[int(line.stream)]);
     cursor.insertText(QStringLiteral(" "), columns->markerGap);
@@ -440,14 +489,19 @@ void OutputPane::scrollToLine(const QUuid &lineId)
 {
     int block = 0;
     for (const Section &section : std::as_const(m_sections)) {
+        if (&section != &m_sections.constFirst())
+            ++block; // the gap before the section
         const qsizetype index = section.lineIds.indexOf(lineId);
         if (index >= 0) {
-            block += 1 + int(index);
-            // Put the line's block at the bottom edge: the plain text view scrolls by blocks.
+            block += 2 + int(index);
+            // Put the line's block at the bottom edge.
             QScrollBar *bar = m_view->verticalScrollBar();
             const int from = bar->value();
             m_view->setTextCursor(QTextCursor(m_view->document()->findBlockByNumber(block)));
             m_view->ensureCursorVisible();
+            // The last line comes to rest with the view's padding under it.
+            if (block == m_view->document()->blockCount() - 1)
+                bar->setValue(bar->maximum());
             const int to = bar->value();
             if (to == from)
                 return;
@@ -458,7 +512,7 @@ void OutputPane::scrollToLine(const QUuid &lineId)
             m_glide.setTarget(double(to));
             return;
         }
-        block += 1 + (section.placeholder ? 1 : int(section.lineIds.size()));
+        block += 2 + (section.placeholder ? 1 : int(section.lineIds.size()));
     }
 }
 

@@ -13,7 +13,7 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QStackedLayout;
 class QTextBlockFormat;
 class QTextCursor;
@@ -36,7 +36,7 @@ public:
     std::shared_ptr<RunbookExecutionState> shownRun() const { return m_shown; }
     QString headerStatusText() const;
     QString countsText() const;
-    QPlainTextEdit *outputView() const { return m_view; }
+    QTextEdit *outputView() const { return m_view; }
     // Draws what is pending now instead of at the next frame.
     void refreshNow();
 
@@ -92,7 +92,7 @@ private:
     QLabel *m_name = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_counts = nullptr;
-    QPlainTextEdit *m_view = nullptr;
+    QTextEdit *m_view = nullptr;
 };
 
 } // namespace obre

@@ -597,6 +597,8 @@ QWidget *KubernetesImportSheet::buildPrerequisites()
     header->addWidget(titleLabel);
     header->addStretch();
     if (card.installCommands) {
+        // The commands are the system package manager's (apt-get), not Homebrew's: the label
+        // names them as such.
         auto *copy = plainButton(QStringLiteral("Copy install command"), 10, accent);
         copy->setObjectName(QStringLiteral("copyInstallCommand"));
         copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), accent));
