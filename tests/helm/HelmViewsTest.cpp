@@ -58,6 +58,7 @@
 #include <QWebEnginePage>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace obre;
 using namespace obre::test;
@@ -1428,6 +1429,62 @@ private slots:
         panel.findChild<QToolButton *>(u"HelmRollback"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(model.historyState().phase, HelmTextState::Phase::failed, viewHang);
         QVERIFY(shownText(panel).contains(u"release has no 1 version"_s));
+    }
+
+    // The row of the release's own revision reads "current" and offers no rollback; every other
+    // row rolls back to its own revision. A release whose revision is not listed marks no row.
+    void historyMarksTheCurrentRevision()
+    {
+        ReleaseWorld world(u"bitnami"_s);
+        HelmReleaseInspectorModel &model = world.model;
+        m_helm.setCanned({{u"history"_s, helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"
+                                                            "1\tMon Jan  1 10:00:00 2024\tsuperseded\tnginx-15.0.0\t1.25\tInstall\n"
+                                                            "2\tTue Jan  2 10:00:00 2024\tsuperseded\tnginx-16.0.0\t1.25\tUpgrade\n"
+                                                            "3\tWed Jan  3 10:00:00 2024\tdeployed\tnginx-17.0.0\t1.25\tUpgrade\n"_s)},
+                          {u"rollback"_s, helmValues::answer(u"Rollback was a success!\n"_s)}});
+        KubernetesStore store;
+        HelmReleaseInspectorPanel panel(model, store);
+        panel.resize(420, 1200);
+        panel.show();
+        // The revision shown at the start of the row an action cell belongs to.
+        const auto rowRevision = [](QWidget *cell) {
+            QWidget *row = cell->parentWidget()->parentWidget();
+            return row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).value(0)->text();
+        };
+        const auto marked = [&] {
+            QStringList current;
+            for (QLabel *label : panel.findChildren<QLabel *>())
+                if (label->text() == u"current"_s)
+                    current << rowRevision(label);
+            return current;
+        };
+        const auto offered = [&] {
+            QStringList revisions;
+            for (QToolButton *button : panel.findChildren<QToolButton *>(u"HelmRollback"_s))
+                revisions << rowRevision(button);
+            revisions.sort();
+            return revisions;
+        };
+        kube::HelmRelease release = webRelease();
+        for (const auto &[revision, current, rollbacks] :
+             {std::tuple{qint64(2), QStringList{u"2"_s}, QStringList{u"1"_s, u"3"_s}},
+              std::tuple{qint64(9), QStringList{}, QStringList{u"1"_s, u"2"_s, u"3"_s}}}) {
+            release.revision = revision;
+            model.show(release, helmValues::shopCluster());
+            QTRY_VERIFY_WITH_TIMEOUT(model.historyState().phase == HelmTextState::Phase::loaded, viewHang);
+            QTRY_COMPARE_WITH_TIMEOUT(offered(), rollbacks, viewHang);
+            QCOMPARE(marked(), current);
+        }
+
+        release.revision = 2;
+        model.show(release, helmValues::shopCluster());
+        QTRY_COMPARE_WITH_TIMEOUT(offered(), (QStringList{u"1"_s, u"3"_s}), viewHang);
+        m_helm.clearRuns();
+        for (QToolButton *button : panel.findChildren<QToolButton *>(u"HelmRollback"_s))
+            if (rowRevision(button) == u"3"_s)
+                button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_helm.runs().isEmpty(), viewHang);
+        QCOMPARE(m_helm.lastArguments().mid(0, 3), (QStringList{u"rollback"_s, u"web"_s, u"3"_s}));
     }
 
     // VALUES: its three controls in every state; the editor hidden under a spinner until its

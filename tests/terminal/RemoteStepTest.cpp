@@ -421,6 +421,15 @@ private slots:
         cut.observe("Password: \xc3");
         cut.check();
         QCOMPARE(prompts.size(), 2);
+        // Output grown past 1024 characters keeps its end; a long prompt line is reported by
+        // its last 80 characters.
+        IdlePromptWatcher flood;
+        QStringList reported;
+        flood.onPrompt = [&](const QString &s) { reported << s; };
+        const QByteArray line = QByteArray(1100, 'x') + "Enter passphrase: ";
+        flood.observe(line);
+        flood.check();
+        QCOMPARE(reported, QStringList{QString::fromLatin1(line.right(80))});
         QCOMPARE(IdlePromptWatcher::lastNonEmptyLine("a\r\nEnter passphrase:\r\n\r\n"), QString("Enter passphrase:"));
     }
 };

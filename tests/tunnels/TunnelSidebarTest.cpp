@@ -818,6 +818,19 @@ private slots:
         QCOMPARE(w.harness.webUI.rebinds, action == u"Start" ? QList<QUuid>{entry.id} : QList<QUuid>{});
     }
 
+    // An entry without web UI details falls back to its label and shows only its port.
+    void webUICardWithoutItsDetails()
+    {
+        Window w;
+        UnifiedTunnel entry = webUI(QStringLiteral("grafana"), TunnelLifecycleState::active());
+        entry.label = QStringLiteral("metrics board");
+        entry.metadata = SshTunnelMetadata{};
+        KubernetesWebUICardView card(entry, *w.state);
+        QCOMPARE(KubernetesWebUICardView::routeText(entry), QStringLiteral(":43127"));
+        QCOMPARE(KubernetesWebUICardView::subtitleText(entry), QStringLiteral("metrics board"));
+        QCOMPARE(card.accessibleName(), QStringLiteral("metrics board"));
+    }
+
     // One section per kind, in order, each counting its entries; a click on any card
     // selects that kind's item.
     void panelSections()
