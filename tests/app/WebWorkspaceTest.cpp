@@ -38,6 +38,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWebEngineClientCertificateStore>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <csignal>
@@ -1308,6 +1310,49 @@ private slots:
             QCOMPARE(told[i + 1], u"[web.debug] challenge disposition=performDefaultHandling tab=%1 "
                                   u"method=NSURLAuthenticationMethodHTTPBasic"_s.arg(tab));
         }
+    }
+
+    // A server asking for a client certificate, while there is one to offer, is told and gets
+    // the default: the page loads without a certificate sent.
+    void clientCertificateRequestGetsTheDefault()
+    {
+        const QString name = QStringLiteral("clientauth") + QString::number(++m_serial);
+        const auto made = m_certs->issue(name, QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth"));
+        QVERIFY2(made, qPrintable(made.error()));
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Asked</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listenTls(m_certs->serverConfiguration(TestCertificates::RequestClientCertificate, name)));
+        const QString port = QString::number(server.port());
+        QVERIFY(m_trust->trust(QStringLiteral("127.0.0.1"), server.port(),
+                               WebTLSChallenge::sha256Fingerprint(m_certs->certificate(name))));
+        QWebEngineClientCertificateStore *offered =
+            WebPageHost::profile(OBRETLSProxyManager::shared()).clientCertificateStore();
+        offered->add(m_certs->clientCertificate(), m_certs->clientKey());
+        const auto withdraw = qScopeGuard([&] { offered->clear(); });
+
+        auto state = std::make_shared<WebTabState>();
+        state->tabId = QUuid::createUuid();
+        const QString tab = state->tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
+        DiagnosticCapture diagnostics;
+        auto view = open(state, server.url(QStringLiteral("/")), services());
+        QTRY_COMPARE_WITH_TIMEOUT(state->pageTitle(), QStringLiteral("Asked"), engineDeadlineMs);
+        QStringList told;
+        for (const DiagnosticLine &line : diagnostics.lines())
+            if (line.tag == u"web.debug" && line.text.contains(u"tab="_s + tab)
+                && line.text.contains(u"method=NSURLAuthenticationMethodClientCertificate"))
+                told << line.line();
+        QVERIFY2(told.size() == 2, qPrintable(told.join(u'\n')));
+        QVERIFY2(told[0].startsWith(u"[web.debug] didReceive challenge tab="_s + tab)
+                     && told[0].endsWith(u" method=NSURLAuthenticationMethodClientCertificate host=127.0.0.1:%1 "
+                                         u"port=%1 protocol=https realm=nil hasTrust=false hasSender=true "
+                                         u"previousFailureCount=0"_s.arg(port)),
+                 qPrintable(told[0]));
+        QCOMPARE(told[1], u"[web.debug] challenge disposition=performDefaultHandling tab=%1 "
+                          u"method=NSURLAuthenticationMethodClientCertificate"_s.arg(tab));
     }
 
     // A renderer that dies is answered by a reload of the tab's address.

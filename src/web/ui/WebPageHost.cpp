@@ -18,6 +18,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineCertificateError>
+#include <QWebEngineClientCertificateSelection>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
@@ -285,6 +286,19 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
         tellChallenge(url, u"NSURLAuthenticationMethodHTTPBasic"_s, login->realm(), false);
         diagnostic(u"web.debug", u"challenge disposition=performDefaultHandling tab=%1 method=NSURLAuthenticationMethodHTTPBasic"_s.arg(tab()));
     });
+    // A server asking for a client certificate gets the engine's default as well: none is sent.
+    // The engine asks only while the profile's store holds a certificate to offer.
+    connect(m_page, &QWebEnginePage::selectClientCertificate, this,
+            [this](QWebEngineClientCertificateSelection selection) {
+                // The engine names the server by host and port alone; it asks only over TLS.
+                QUrl server = selection.host();
+                if (server.scheme().isEmpty())
+                    server.setScheme(u"https"_s);
+                tellChallenge(server, u"NSURLAuthenticationMethodClientCertificate"_s, QString(), false);
+                diagnostic(u"web.debug", u"challenge disposition=performDefaultHandling tab=%1 "
+                                         u"method=NSURLAuthenticationMethodClientCertificate"_s.arg(tab()));
+                selection.selectNone();
+            });
     // A page asking for a new window gets its address in this tab. A window asked for without
     // one (a script's own blank window, which the engine names "about:blank#blocked") leaves
     // the page as it is: loading it would blank the tab and lose its page.
