@@ -180,6 +180,38 @@ private slots:
         QTest::keyClick(view.field(), Qt::Key_Return);
         QCOMPARE(workspace.activeStepId(), pipeline.steps[199].id);
     }
+
+    // A click anywhere on a hit row, its rich-text snippet included, selects that row and
+    // opens it.
+    void clickOnARowOpensIt()
+    {
+        for (const QString &where : {QString(), u"hitTitle"_s, u"hitSnippet"_s}) {
+            SearchWorld world;
+            QVERIFY(world.index(u"Disk report"_s, QString(),
+                                {RunbookPipelineStep::make(u"first"_s, RunbookRuntime::bash, u"df -h\n"_s),
+                                 RunbookPipelineStep::make(u"second"_s, RunbookRuntime::bash, u"du -sh /var\n"_s)}));
+            const auto &[app, project, pipeline, workspace] = world.parts();
+            RunbookGlobalSearchView view(*world.searchIndex, workspace, app->navigation());
+            view.resize(900, 600);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QTest::keyClicks(view.field(), u"-"_s);
+            QCOMPARE(view.hits().size(), 2);
+            // The panel grows to its rows once the layout has run.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            QWidget *row = view.rows()[1];
+            QWidget *target = where.isEmpty() ? row : row->findChild<QLabel *>(where);
+            QVERIFY2(target, qPrintable(where));
+            const QPoint point = where.isEmpty() ? QPoint(row->width() * 3 / 4, row->height() / 2) : target->rect().center();
+            // Through the window, as a real click: the widget under the point takes it.
+            QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, target->mapTo(&view, point));
+            QTRY_VERIFY2_WITH_TIMEOUT(!workspace.isGlobalSearchVisible(), qPrintable(where), 5000);
+            QVERIFY2(view.selectedIndex() == 1, qPrintable(where));
+            QCOMPARE(workspace.activeStepId(), pipeline.steps[1].id);
+            QCOMPARE(app->navigation().selectedRunbookProjectId(), project->id);
+        }
+    }
 };
 
 OBRE_TEST(RunbookGlobalSearchViewTest)

@@ -231,6 +231,8 @@ QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int positi
         snippet->setTextFormat(Qt::RichText);
         snippet->setFont(designFont(10.5));
         snippet->setText(snippetHtml(hit));
+        // A rich-text label takes the press itself and the click never reaches the row.
+        snippet->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(snippet);
     }
     line->addLayout(texts, 1);
