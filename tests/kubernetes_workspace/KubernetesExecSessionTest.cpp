@@ -414,6 +414,24 @@ private slots:
         QCOMPARE(w.actionsWritten(), QStringList({u"kubectl_exec_started started"_s, u"kubectl_exec_closed failure"_s}));
     }
 
+    // A server that closes the socket before the command's status, even with a normal close,
+    // cut the command off: the session ends with an error, not as a finished command.
+    void serverCloseBeforeTheStatusIsAFailure()
+    {
+        ExecSessionWorld w;
+        w.tls.server.execScript.append({"\x01$ "_ba});
+        w.tls.server.execScript.append({QByteArray::fromHex("03e8"), false, true});
+        ScriptedSession s(w);
+        QVERIFY(s.open());
+        QVERIFY(QTest::qWaitFor([&] { return !s.delegate->closes.isEmpty(); }, sessionHang));
+        QCOMPARE(s.delegate->closes.size(), 1);
+        const std::optional<KubernetesError> error = s.delegate->closes.first();
+        QVERIFY(error && error->kind == KubernetesError::Kind::transport);
+        QCOMPARE(w.debugLog.entries().last().message, u"Exec[shop/db-0] closed — "_s + error->description());
+        QCOMPARE(w.debugLog.entries().last().level, K8sDebugLog::Level::warn);
+        QCOMPARE(w.actionsWritten(), QStringList({u"kubectl_exec_started started"_s, u"kubectl_exec_closed failure"_s}));
+    }
+
     // A shell whose cluster client goes while it runs still records how it ended.
     void theCloseIsAuditedAfterTheClientWent()
     {

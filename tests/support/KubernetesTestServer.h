@@ -187,6 +187,7 @@ public:
     struct ExecMessage {
         QByteArray bytes;
         bool text = false;
+        bool close = false; // a close frame, the bytes its code and reason
     };
     QList<ExecMessage> execScript;
 

@@ -267,7 +267,7 @@ void KubernetesTestServer::podExec(const ResourcePath &path, const HttpRequest &
         responder->writeRaw(serverFrame(Binary, char(Stderr) + execStderrFirst));
     if (!execScript.isEmpty()) {
         for (const ExecMessage &message : std::as_const(execScript))
-            responder->writeRaw(serverFrame(message.text ? Text : Binary, message.bytes));
+            responder->writeRaw(serverFrame(message.close ? CloseFrame : message.text ? Text : Binary, message.bytes));
         return;
     }
     const QString program = command.first();

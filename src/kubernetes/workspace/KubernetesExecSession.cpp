@@ -196,13 +196,12 @@ void KubernetesExecSession::socketEnded()
 {
     if (m_closed)
         return;
+    // The command's end comes on the error channel; a socket that ends before it, even with a
+    // normal close, cut the command off.
     const QWebSocketProtocol::CloseCode code = m_socket->closeCode();
-    if (code == QWebSocketProtocol::CloseCodeNormal)
-        close();
-    else
-        close(KubernetesError::transport(m_socket->closeReason().isEmpty()
-                                             ? u"the connection closed (code %1)"_s.arg(int(code))
-                                             : m_socket->closeReason()));
+    close(KubernetesError::transport(m_socket->closeReason().isEmpty()
+                                         ? u"the connection closed (code %1)"_s.arg(int(code))
+                                         : m_socket->closeReason()));
 }
 
 void KubernetesExecSession::close(const std::optional<KubernetesError> &error)
