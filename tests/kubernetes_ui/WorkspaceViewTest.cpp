@@ -406,6 +406,18 @@ private slots:
         QCOMPARE(f.inspector.object<kube::Pod>()->status->phase, QStringLiteral("Running"));
         QVERIFY(!f.inspector.object<kube::Deployment>());
 
+        // The row already inspected, activated again: observers see the inspector empty, then
+        // the object; the row is selected and the column asked for once more.
+        QList<bool> seen;
+        connect(&f.inspector, &K8sInspectorStore::inspectedChanged, &view,
+                [&] { seen << f.inspector.inspected().has_value(); });
+        QSignalSpy selected(&f.inspector, &K8sInspectorStore::selectedIdChanged);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+        QCOMPARE(seen, (QList<bool>{false, true}));
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(f.inspectorShown, 2);
+        disconnect(&f.inspector, &K8sInspectorStore::inspectedChanged, &view, nullptr);
+
         kube::Pod modified = *f.pod(QStringLiteral("db-0"));
         modified.status->phase = QStringLiteral("Failed");
         modified.metadata->resourceVersion = QStringLiteral("99999");

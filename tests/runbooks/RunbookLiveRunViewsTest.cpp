@@ -232,6 +232,31 @@ private slots:
         QCOMPARE(dismissed, 1);
     }
 
+    // A focus on a target the run does not list shows "Select a target" until the view comes
+    // on screen again, which chooses anew.
+    void focusChosenAgainWhenShownAgain()
+    {
+        ThreeStepProject p;
+        auto run = p.run();
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, nullptr}, [] {});
+        view.resize(980, 640);
+        const QUuid web = QUuid::createUuid();
+        run->beginTarget(web, u"web-1"_s, 3);
+        view.show();
+        view.refresh();
+        QCOMPARE(view.focusedTargetId(), web);
+        view.focusTarget(QUuid::createUuid());
+        QCOMPARE(labelOf(view, u"selectTarget"_s), u"Select a target"_s);
+        view.refresh();
+        QVERIFY(one(view, u"selectTarget"_s)); // a redraw alone keeps the choice
+
+        view.hide();
+        view.show();
+        QCOMPARE(view.focusedTargetId(), web);
+        QVERIFY(!one(view, u"selectTarget"_s));
+        QVERIFY(one(view, u"detailArea"_s));
+    }
+
     // A run on many targets makes the column's rows as it is scrolled towards them; a rebuild
     // of the view keeps the rows made.
     void targetsColumnMakesRowsAsTheyComeIntoView()

@@ -22,6 +22,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -214,6 +215,18 @@ RunbookLiveRunView::RunbookLiveRunView(std::shared_ptr<RunbookExecutionState> st
     connect(m_state.get(), &RunbookExecutionState::changed, this, &RunbookLiveRunView::scheduleRefresh);
 
     refresh();
+    loadPipelineIfNeeded();
+    refresh();
+}
+
+void RunbookLiveRunView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back on screen, a focus on a target the run no longer lists chooses again, and a pipeline
+    // that could not be read before is tried once more.
+    if (event->spontaneous())
+        return;
+    m_focused = RunbookLiveRun::refocusTarget(m_focused, *m_state);
     loadPipelineIfNeeded();
     refresh();
 }

@@ -65,6 +65,9 @@ public:
     // Draws what the state holds now (a burst of changes is otherwise drawn once, shortly after).
     void refresh();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // What the drawing is built from besides the output lines: when it is as at the last
     // build, a redraw only refills the focused target's log and its counts.

@@ -61,6 +61,10 @@ void EditorUrlSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const EditorAssets::Resolution resolution = EditorAssets::resolve(job->requestUrl(), m_assetsRoot);
     const auto *allow = std::get_if<EditorAssets::Allow>(&resolution);
+    // The engine's request job answers only with a body under status 200 or with a failure:
+    // it cannot send a status code or headers of our own. A refused or unreadable asset is
+    // therefore answered as not found, and the reason stays here; answering it under 200
+    // would hand the page an error text as if it were the file.
     if (!allow) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
