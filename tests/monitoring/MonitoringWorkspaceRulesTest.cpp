@@ -288,6 +288,42 @@ private slots:
         QCOMPARE(fromEdge.first().second, 3.0);
     }
 
+    // A history chart is tinted by the current reading against its own kind's thresholds, never
+    // by its history; without a reading (or with a memory total of 0) it stays grey.
+    void historyChartTintFollowsTheReading_data()
+    {
+        QTest::addColumn<MonitoringMetricKind>("kind");
+        QTest::addColumn<std::optional<double>>("cpu");
+        QTest::addColumn<std::optional<double>>("ramTotal");
+        QTest::addColumn<QString>("tint");
+        const std::optional<double> none;
+        QTest::newRow("cpu below warning") << MonitoringMetricKind::cpu << std::optional(69.9) << none << u"#A0A0A0"_s;
+        QTest::newRow("cpu at warning") << MonitoringMetricKind::cpu << std::optional(70.0) << none << u"#F59E0B"_s;
+        QTest::newRow("cpu at critical") << MonitoringMetricKind::cpu << std::optional(90.0) << none << u"#F87171"_s;
+        QTest::newRow("no cpu reading") << MonitoringMetricKind::cpu << none << none << u"#A0A0A0"_s;
+        // 6 of 8 GB is 75 %: memory's own warning is 60.
+        QTest::newRow("memory at its own warning") << MonitoringMetricKind::ram << none << std::optional(8.0)
+                                                   << u"#F59E0B"_s;
+        QTest::newRow("memory total 0") << MonitoringMetricKind::ram << none << std::optional(0.0) << u"#A0A0A0"_s;
+    }
+    void historyChartTintFollowsTheReading()
+    {
+        QFETCH(MonitoringMetricKind, kind);
+        QFETCH(std::optional<double>, cpu);
+        QFETCH(std::optional<double>, ramTotal);
+        MonitoringThresholds thresholds;
+        thresholds.cpu = {70, 90};
+        thresholds.ram = {60, 95};
+        HostPageReadings readings;
+        readings.metrics = HostRuntimeMetrics{};
+        readings.metrics->cpuUsagePercent = cpu;
+        readings.metrics->ramUsedGB = 6;
+        readings.metrics->ramTotalGB = ramTotal;
+        QTEST(historyChartTint(readings, kind, thresholds), "tint");
+        // No current metrics at all: grey, whatever the kind.
+        QCOMPARE(historyChartTint(HostPageReadings{}, kind, thresholds), u"#A0A0A0"_s);
+    }
+
     // A remote desktop's connection status reads with the shared connection-state labels;
     // its live session's state has words of its own.
     void remoteDesktopWording()
