@@ -669,6 +669,13 @@ private slots:
         QCOMPARE(terminal.log()->document()->blockCount(), int(RunbookWorkspaceState::terminalLineLimit));
         QCOMPARE(terminal.log()->document()->firstBlock().text(), QStringLiteral("»\tline 1"));
         QCOMPARE(terminal.log()->document()->lastBlock().text(), QStringLiteral("!\tdisk full"));
+        // A list that keeps its first and last lines but replaces one between them shows the new one.
+        const RunbookWorkspaceState::TerminalLine first{QUuid::createUuid(), now, QStringLiteral("first"), false};
+        const RunbookWorkspaceState::TerminalLine last{QUuid::createUuid(), now, QStringLiteral("last"), false};
+        workspace.setTerminalLines({first, {QUuid::createUuid(), now, QStringLiteral("old"), false}, last});
+        workspace.setTerminalLines({first, {QUuid::createUuid(), now, QStringLiteral("new"), true}, last,
+                                    {QUuid::createUuid(), now, QStringLiteral("added"), false}});
+        QCOMPARE(terminal.log()->toPlainText(), QStringLiteral("»\tfirst\n!\tnew\n»\tlast\n»\tadded"));
         workspace.setTerminalLines({});
         QVERIFY(!terminal.log()->isVisibleTo(&terminal));
     }

@@ -11,6 +11,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace P = WorkbenchPalette;
@@ -106,7 +108,10 @@ void TerminalPane::refresh()
     const qsizetype kept = m_shown.isEmpty() ? -1 : lastIndexOf(lines, m_shown.constLast().id);
     const qsizetype dropped = kept < 0 ? -1 : indexOf(m_shown, lines.constFirst().id);
     QTextCursor cursor(document);
-    if (kept >= 0 && dropped >= 0 && m_shown.size() - dropped == kept + 1) {
+    // The kept stretch must be the same lines in the same order, not just the same ends.
+    const bool onlyEndsChanged = kept >= 0 && dropped >= 0 && m_shown.size() - dropped == kept + 1
+        && std::equal(m_shown.cbegin() + dropped, m_shown.cend(), lines.cbegin());
+    if (onlyEndsChanged) {
         if (dropped > 0) {
             cursor.movePosition(QTextCursor::Start);
             cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(dropped));
