@@ -1432,6 +1432,31 @@ private slots:
         engine.stopMetrics(true);
     }
 
+    // What the saved session and the server name is shown as written, not read as markup.
+    void infoPanelShowsNamesAsWritten()
+    {
+        auto owned = std::make_unique<FakeRDPDriver>();
+        FakeRDPDriver &driver = *owned;
+        RDPSession engine(std::move(owned));
+        Session session;
+        session.name = QStringLiteral("<b>Jump</b>");
+        session.host = QStringLiteral("win7");
+        session.username = QStringLiteral("<i>ops</i>");
+        session.type = SessionType::rdp;
+        RDPInfoPanel info(session, engine, {});
+        driver.certificate = RDPCertificateInfo{session.host, 3389, QStringLiteral("<img src=\"x\">"),
+                                                QStringLiteral("CN=ca"), QStringLiteral("aa:bb"), std::nullopt,
+                                                std::nullopt};
+        RDPConnectionConfig config;
+        config.host = session.host;
+        engine.connect(config, QString());
+        QCOMPARE(info.value(QStringLiteral("Certificate")), QStringLiteral("<img src=\"x\">"));
+        for (const QLabel *label : info.findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
+        }
+    }
+
     void glyphsFollowTheirFields()
     {
         for (const QString &label : {u"Win"_s, u"WIN"_s, u"win"_s})
