@@ -294,7 +294,15 @@ void WebWorkspaceView::reportDirectLoadFailure(const QWebEngineLoadingInfo &load
                                      : describeDirectLoadFailure(loading.errorDomain(), loading.errorCode(),
                                                                  loading.errorString(), target);
     diagnostic(u"WebView", u"K8s direct-strategy failed \u2014 surfacing to chrome (no auto-fallback): "_s + message);
-    m_services.webUI->directLoadFailed(m_tab.tabId, message);
+    // Told on the loop's next turn: the failure rebuilds this tab's content, and with it the
+    // page whose signal is still being delivered.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            if (m_services.webUI)
+                m_services.webUI->directLoadFailed(m_tab.tabId, message);
+        },
+        Qt::QueuedConnection);
 }
 
 void WebWorkspaceView::showFailure()
