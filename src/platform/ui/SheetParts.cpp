@@ -21,6 +21,7 @@ QString alpha(const QString &hex, double opacity)
 QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight)
 {
     auto *label = new QLabel(value);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);

@@ -11,7 +11,8 @@ namespace obre::sheetParts {
 
 // "rgba(r,g,b,a)" for a hex colour at an opacity, for style sheets.
 QString alpha(const QString &hex, double opacity);
-// A label in a pixel size, colour and weight on a clear background.
+// A label in a pixel size, colour and weight on a clear background. Its text is shown as
+// written, never read as markup: names and messages come from sessions and remote servers.
 QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight = QFont::Normal);
 // A symbol drawn at a size in a colour.
 QLabel *symbol(const QString &name, const QString &color, int size);

@@ -22,15 +22,6 @@ using Case = RDPConnectionState::Case;
 
 namespace {
 
-// Names, user names, certificate names and error texts come from the saved session or the
-// remote server: they are shown as written, never read as markup.
-QLabel *plainText(const QString &value, int pixelSize, const QString &color, QFont::Weight weight = QFont::Normal)
-{
-    QLabel *label = sheetParts::text(value, pixelSize, color, weight);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QFrame *rule()
 {
     auto *line = new QFrame;
@@ -41,7 +32,7 @@ QFrame *rule()
 
 QLabel *sectionHeader(const QString &title)
 {
-    QLabel *label = plainText(title.toUpper(), 10, u"#6E6E6E"_s, QFont::Bold);
+    QLabel *label = sheetParts::text(title.toUpper(), 10, u"#6E6E6E"_s, QFont::Bold);
     QFont font = label->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(font);
@@ -132,8 +123,8 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
     header->addWidget(tile);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(plainText(session.displayName(), 13, u"#E8E8E8"_s, QFont::DemiBold));
-    names->addWidget(plainText(rdpCard::endpoint(session), 11, u"#A0A0A0"_s));
+    names->addWidget(sheetParts::text(session.displayName(), 13, u"#E8E8E8"_s, QFont::DemiBold));
+    names->addWidget(sheetParts::text(rdpCard::endpoint(session), 11, u"#A0A0A0"_s));
     header->addLayout(names, 1);
     column->addLayout(header);
 
@@ -143,13 +134,13 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
     status->setSpacing(6);
     m_dot = dot(8);
     status->addWidget(m_dot);
-    m_status = plainText(QString(), 12, u"#E8E8E8"_s, QFont::DemiBold);
+    m_status = sheetParts::text(QString(), 12, u"#E8E8E8"_s, QFont::DemiBold);
     status->addWidget(m_status);
-    m_attempt = plainText(QString(), 11, u"#A0A0A0"_s);
+    m_attempt = sheetParts::text(QString(), 11, u"#A0A0A0"_s);
     status->addWidget(m_attempt);
     status->addStretch();
     column->addLayout(status);
-    m_detail = plainText(QString(), 11, u"#A0A0A0"_s);
+    m_detail = sheetParts::text(QString(), 11, u"#A0A0A0"_s);
     m_detail->setWordWrap(true);
     column->addWidget(m_detail);
 
@@ -162,9 +153,9 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
         rows->setVerticalSpacing(8);
         int index = 0;
         for (const QString &label : labels) {
-            QLabel *name = plainText(label, 11, u"#6E6E6E"_s, QFont::DemiBold);
+            QLabel *name = sheetParts::text(label, 11, u"#6E6E6E"_s, QFont::DemiBold);
             name->setFixedWidth(90);
-            QLabel *value = plainText(QString(), 11, u"#E8E8E8"_s);
+            QLabel *value = sheetParts::text(QString(), 11, u"#E8E8E8"_s);
             value->setObjectName(u"RDPInfoValue:"_s + label);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             value->setWordWrap(true);
@@ -176,7 +167,7 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
                 cell->addWidget(value);
                 m_values.insert(u"grade-dot"_s, dot(6));
                 cell->addWidget(m_values.value(u"grade-dot"_s));
-                m_grade = plainText(QString(), 11, u"#A0A0A0"_s);
+                m_grade = sheetParts::text(QString(), 11, u"#A0A0A0"_s);
                 cell->addWidget(m_grade);
                 cell->addStretch();
                 rows->addLayout(cell, index, 1);
