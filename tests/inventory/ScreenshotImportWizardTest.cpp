@@ -404,19 +404,21 @@ private slots:
         wizard.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&wizard));
         // The colour of the field's left edge, halfway down, before and with the focus.
+        // `shown`: the field came on screen and took the focus.
         const auto edgeWithFocus = [](QLineEdit *field) {
-            QTest::qWaitFor([field] { return field->isVisible(); }, hang);
+            const bool visible = QTest::qWaitFor([field] { return field->isVisible(); }, hang);
             const QColor before = field->grab().toImage().pixelColor(0, field->height() / 2);
             field->setFocus(Qt::OtherFocusReason);
-            QTest::qWaitFor([field] { return field->hasFocus(); }, hang);
-            return std::pair{before, field->grab().toImage().pixelColor(0, field->height() / 2)};
+            const bool focused = QTest::qWaitFor([field] { return field->hasFocus(); }, hang);
+            return std::tuple{visible && focused, before, field->grab().toImage().pixelColor(0, field->height() / 2)};
         };
         auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
         QVERIFY(details);
         auto *domain = qobject_cast<QLineEdit *>(details->domainRow()->findChild<QLineEdit *>());
         for (QLineEdit *field : {details->portField(), domain, details->subgroupField()}) {
             QVERIFY(field);
-            const auto [before, focused] = edgeWithFocus(field);
+            const auto [shown, before, focused] = edgeWithFocus(field);
+            QVERIFY(shown);
             QCOMPARE(focused, before);
         }
 
@@ -430,7 +432,8 @@ private slots:
                                     QStringLiteral("Username"), QStringLiteral("Subgroup")}) {
             auto *field = review->rowOf(row)->findChild<QLineEdit *>(name);
             QVERIFY2(field, qPrintable(name));
-            const auto [before, focused] = edgeWithFocus(field);
+            const auto [shown, before, focused] = edgeWithFocus(field);
+            QVERIFY2(shown, qPrintable(name));
             QVERIFY2(focused == before, qPrintable(name));
         }
         auto *line = review->rowOf(row)->findChild<QWidget *>(QStringLiteral("reviewRow"));
