@@ -167,9 +167,9 @@ void K8sClusterIssuesPanel::reload()
         symbol->setFixedSize(10, 10);
         auto *words = new QLabel(QStringLiteral("View diagnostics"), m_diagnostics);
         words->setStyleSheet(QStringLiteral("color: #3B82F6; font-size: 11px; font-weight: 500; background: transparent;"));
-        for (QLabel *part : {symbol, words}) {
-            part->setAttribute(Qt::WA_TransparentForMouseEvents);
-            label->addWidget(part, 0, Qt::AlignVCenter);
+        for (QLabel *piece : {symbol, words}) {
+            piece->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->addWidget(piece, 0, Qt::AlignVCenter);
         }
         m_diagnostics->setFixedSize(label->sizeHint());
         HairlineOutline::apply(m_diagnostics, Color::withOpacity(k8sstyle::accent, 0.3), 6);
