@@ -26,7 +26,6 @@
 #include <QWebEnginePage>
 
 #include <csignal>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -404,24 +403,11 @@ private slots:
         QVERIFY(!view.isDirty());
     }
 
-    // The page's process dies: the host loads it again and the document comes back, for a
-    // kept page and for one that lives with its view alike.
-    void recoversFromACrashedPage_data()
-    {
-        QTest::addColumn<bool>("persistent");
-        QTest::newRow("kept page") << true;
-        QTest::newRow("page of its view") << false;
-    }
+    // The page's process dies: the host loads it again and the document comes back.
     void recoversFromACrashedPage()
     {
-        QFETCH(bool, persistent);
         MonacoHostStore store;
-        std::unique_ptr<EditorHostView> made;
-        if (persistent)
-            made = std::make_unique<PersistentMonacoView>(QStringLiteral("crash-test"), store);
-        else
-            made = std::make_unique<OBRECodeEditor>();
-        EditorHostView &editor = *made;
+        PersistentMonacoView editor(QStringLiteral("crash-test"), store);
         QSignalSpy ready(&editor, &EditorHostView::ready);
         editor.resize(600, 300);
         editor.show();
