@@ -100,9 +100,11 @@ private slots:
                                  tabConnectDeadlineMs);
         QCOMPARE(view.surface()->card(), Card::connected);
         RDPSession &engine = *view.surface()->engine();
-        QTRY_VERIFY_WITH_TIMEOUT(engine.frameGeneration() >= 2, tabConnectDeadlineMs);
+        // The shadow server sends a picture only when its screen changes: one frame may be all
+        // that comes of a still desktop.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.frameGeneration() >= 1, tabConnectDeadlineMs);
         RDPDesktopWidget *desktop = view.surface()->desktop();
-        QCOMPARE(desktop->frameSize(), QSize(1920, 1080));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop->frameSize(), QSize(1920, 1080), tabConnectDeadlineMs);
         QVERIFY(engine.driver().negotiatedSecurity().has_value());
 
         // The server's picture shows (the terminal is white on the black root window).
