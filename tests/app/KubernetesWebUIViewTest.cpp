@@ -374,14 +374,19 @@ private slots:
         const auto *spinner = probing.findChild<ProgressArc *>();
         QVERIFY(spinner);
         QCOMPARE(spinner->size(), QSize(28, 28));
+        // The spinner turns only while it shows.
+        QVERIFY(!spinner->isTurning());
         for (auto *panel : {&stopped, &failed, &probing}) {
             panel->resize(1000, 650);
             panel->show();
         }
+        QVERIFY(spinner->isTurning());
         QTest::qWait(100);
         test::saveShot(stopped, QStringLiteral("k8s-webui-stopped"));
         test::saveShot(failed, QStringLiteral("k8s-webui-forward-failed"));
         test::saveShot(probing, QStringLiteral("k8s-webui-probing"));
+        probing.hide();
+        QVERIFY(!spinner->isTurning());
     }
 };
 

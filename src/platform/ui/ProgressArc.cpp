@@ -1,7 +1,6 @@
 #include "platform/ui/ProgressArc.h"
 
 #include <QPainter>
-#include <QTimer>
 
 namespace obre {
 
@@ -11,13 +10,23 @@ ProgressArc::ProgressArc(int size, double diameter, const QColor &color, int ste
     , m_color(color)
 {
     setFixedSize(size, size);
-    auto *timer = new QTimer(this);
-    timer->setInterval(stepMs);
-    connect(timer, &QTimer::timeout, this, [this] {
+    m_timer.setInterval(stepMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
         m_angle = (m_angle + 30) % 360;
         update();
     });
-    timer->start();
+}
+
+void ProgressArc::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_timer.start();
+}
+
+void ProgressArc::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer.stop();
 }
 
 void ProgressArc::paintEvent(QPaintEvent *)
