@@ -183,6 +183,22 @@ private slots:
         QVERIFY(result.error().error.description().contains(QStringLiteral("must use https")));
     }
 
+    // Settings with a plain-http server elsewhere are filled in, not missing: the step fails
+    // with the refusal and the lookup is audited, without a request.
+    void plainHttpInTheSettingsIsAFetchFailure()
+    {
+        ResolverRig rig(m_server, m_server.token);
+        rig.settings.setServerURLString(QStringLiteral("http://vault.example:8200"));
+        const int before = int(m_server.requests().size());
+        const auto result = rig.resolve({credential(QStringLiteral("K"), QStringLiteral("db/prod#password")),
+                                         credential(QStringLiteral("L"), QStringLiteral("db/prod#password"))});
+        const QString refusal = VaultError::insecureAddress().description();
+        QCOMPARE(reasonOf(result), QStringLiteral("Session unavailable: vault fetch failed for 'K': ") + refusal);
+        QTRY_COMPARE(rig.audit.recentEvents().size(), 1);
+        QCOMPARE(rig.audit.recentEvents().first().errorMessage, std::optional(refusal));
+        QCOMPARE(int(m_server.requests().size()), before);
+    }
+
     void cancelledBetweenLookups()
     {
         ResolverRig rig(m_server, m_server.token);

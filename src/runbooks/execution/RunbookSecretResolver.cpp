@@ -49,12 +49,17 @@ RunbookVaultSecretResolver::resolve(QList<Credential> credentials, std::function
         co_return secrets;
 
     std::optional<VaultConfiguration> configuration = m_override;
+    // Settings that are filled in but refused (a plain-http server elsewhere) are not "not
+    // configured": the first lookup fails with the refusal, as the client's own lookup does.
+    std::optional<VaultError> refused;
     if (!configuration && m_context.settings) {
         auto current = co_await m_context.settings->currentConfiguration();
         if (current)
             configuration = *current;
+        else if (current.error().kind != VaultError::Kind::notConfigured)
+            refused = current.error();
     }
-    if (!configuration)
+    if (!configuration && !refused)
         co_return std::unexpected(RunbookSecretFailure::of(VaultError::notConfigured().description()));
 
     const QString requester = requesterLabel();
@@ -62,6 +67,12 @@ RunbookVaultSecretResolver::resolve(QList<Credential> credentials, std::function
         if (cancelled && cancelled())
             co_return std::unexpected(RunbookSecretFailure::ofCancel());
         const SecretRef &ref = credential.ref;
+        if (refused) {
+            if (m_context.audit)
+                VaultClient::recordResolution(*m_context.audit, requester, m_projectId, {{}, ref.path, ref.field},
+                                              errorText(refused));
+            co_return std::unexpected(fetchFailure(credential.key, *refused));
+        }
         VaultConfiguration forMount = *configuration;
         forMount.kvMount = mountFor(ref, configuration->kvMount);
         const VaultClient client(forMount, m_context.network, m_context.timeout);
