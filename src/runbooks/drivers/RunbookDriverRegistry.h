@@ -17,6 +17,9 @@ namespace obre {
 // an ssh process of its own) and on this computer; an area that runs steps some other way adds its driver for its
 // runtime and target kind. Every other pair has none, and a run that needs one is refused
 // before it starts.
+// The terminal area prefers the session's open terminal; a session with none (or one whose
+// shell its gates still hold) keeps the ssh driver rather than failing the step, so scheduled
+// and approved runs need no tab left open. The run's own risk gates apply either way.
 class RunbookDriverRegistry {
 public:
     using Factory = std::function<std::shared_ptr<RunbookRuntimeDriver>()>;
