@@ -219,7 +219,10 @@ private slots:
                                   u"runbook_change_completed"_s}));
         const AuditEvent pending = *auditEvent(u"runbook_change_pending_approval"_s);
         QCOMPARE(pending.details.value(u"matchedEnvs"_s), u"prod"_s);
-        QCOMPARE(pending.environment, std::optional(u"prod"_s));
+        // A change event names no environment: the environments are in its details.
+        for (const AuditEvent &event : m_audit->recentEvents())
+            if (event.action.startsWith(u"runbook_change_"_s))
+                QCOMPARE(event.environment, std::nullopt);
         QCOMPARE(pending.details.value(u"correlationId"_s), upper(id));
         const AuditEvent radius = *auditEvent(u"runbook_change_blast_radius_computed"_s);
         QCOMPARE(radius.details.value(u"envsProd"_s), u"1"_s);

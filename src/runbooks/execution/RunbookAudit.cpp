@@ -89,21 +89,6 @@ void log(AuditLogStore &store, const AuditEventInput &input, const Verdict &verd
               std::move(errorMessage));
 }
 
-// The distinct environments of the change's targets, sorted and joined by ","; nothing when
-// no target has one.
-std::optional<QString> changeEnvironments(const RunbookChange &change)
-{
-    QStringList names;
-    for (const RunbookChangeTarget &target : change.targetSnapshot) {
-        if (target.environment && !names.contains(toRaw(*target.environment)))
-            names << toRaw(*target.environment);
-    }
-    if (names.isEmpty())
-        return std::nullopt;
-    names.sort();
-    return names.join(u',');
-}
-
 void logChange(AuditLogStore *store, const RunbookChange &change, const Verdict &verdict, const QString &message,
                const QMap<QString, QString> &extra)
 {
@@ -118,7 +103,7 @@ void logChange(AuditLogStore *store, const RunbookChange &change, const Verdict 
     details.insert(extra);
     AuditLogStore &audit = store ? *store : AuditLogStore::shared();
     audit.log(AuditCategory::runbook, verdict.action, verdict.severity, AuditTargetType::runbook, change.projectId,
-              change.projectName, changeEnvironments(change), std::nullopt, std::nullopt, message, details,
+              change.projectName, std::nullopt, std::nullopt, std::nullopt, message, details,
               verdict.result);
 }
 

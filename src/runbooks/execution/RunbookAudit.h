@@ -55,9 +55,8 @@ namespace RunbookAudit {
 // when none is given). Callable from any thread.
 void record(const AuditEventInput &input, AuditLogStore *store = nullptr);
 
-// The events of a change's review, each after the change was moved and saved. They carry the
-// environments of the change's targets like run events do. `store`: the shared audit log
-// when none is given.
+// The events of a change's review, each after the change was moved and saved. Like run events
+// they name no environment. `store`: the shared audit log when none is given.
 void changeCreated(const RunbookChange &change, qint64 targets, qint64 steps, AuditLogStore *store = nullptr);
 void blastRadiusComputed(const RunbookChange &change, const RunbookBlastRadius &radius, AuditLogStore *store = nullptr);
 void changePendingApproval(const RunbookChange &change, AuditLogStore *store = nullptr);
