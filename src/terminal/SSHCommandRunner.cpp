@@ -71,7 +71,8 @@ SSHCommandResult ProcessSSHCommandRunner::runBlocking(const QString &program, co
         return {timedOutStatus, decoded(result.standardOutput),
                 QStringLiteral("ssh command timed out after %1 s").arg(timeout.count() / 1000)};
     case ProcessExit::crashed:
-        return {255, decoded(result.standardOutput), decoded(result.standardError)};
+        // A child ended by a signal reports that signal's number as its status.
+        return {result.signal, decoded(result.standardOutput), decoded(result.standardError)};
     case ProcessExit::exited:
         break;
     }

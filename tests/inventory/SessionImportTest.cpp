@@ -268,7 +268,8 @@ private slots:
         const QList<Session> sessions{saved("Server1", 22, "ops", "DEV"), saved("rdp", 22, "ops", "DEV", SessionType::rdp),
                                       first, second};
         SSHImportState state;
-        state.loadText("host,port,user\nserver1,22,ops\nrdp,22,ops\nweb,,ops\n,22,ops\nnew,22,ops", "x.csv");
+        // The last row would match web:22 by its resolved port, but its port text is an error.
+        state.loadText("host,port,user\nserver1,22,ops\nrdp,22,ops\nweb,,ops\n,22,ops\nnew,22,ops\nweb,x,ops", "x.csv");
         state.rebuildPreviewRows(sessions);
         const QList<ImportPreviewRow> rows = state.previewRows();
         QVERIFY(!rows[0].status.isDuplicate); // letter case counts
@@ -276,6 +277,9 @@ private slots:
         QVERIFY(rows[2].status.isDuplicate);  // an empty port is 22
         QCOMPARE(rows[2].duplicateMatchId, first.id);
         QVERIFY(!rows[3].isValid());
+        QVERIFY(!rows[5].isValid());
+        QVERIFY(!rows[5].status.isDuplicate);
+        QVERIFY(!rows[5].duplicateMatchId);
         QCOMPARE(state.rowsToImport().size(), 3);
         QCOMPARE(state.skippedDuplicateCount(), 1);
         state.setDuplicateMode(DuplicateHandling::createNew);

@@ -59,6 +59,8 @@ private slots:
             << "/bin/sh" << QStringList{"-c", "printf ' out\\n'; printf 'err \\n' >&2"} << 0 << " out\n" << "err \n";
         QTest::newRow("output that is not UTF-8")
             << "/bin/sh" << QStringList{"-c", "printf 'a\\377b'; printf 'fine' >&2; exit 5"} << 5 << "" << "fine";
+        QTest::newRow("ended by a signal")
+            << "/bin/sh" << QStringList{"-c", "printf 'before'; kill -TERM $$"} << 15 << "before" << "";
         QTest::newRow("output ending inside a character")
             << "/bin/sh" << QStringList{"-c", "printf 'ok\\342\\202'"} << 0 << "" << "";
     }
