@@ -1436,6 +1436,50 @@ private slots:
         QCOMPARE(top(second) - (top(first) + first->height()), 2);
     }
 
+    // A check's title and its one-line message sit on the row's header button, yet draw in
+    // their own colours (primary and secondary text), not in the button's text colour.
+    void healthItemHeaderTextsKeepTheirColours()
+    {
+        const HealthCheckReport report = fixtureReport();
+        QWidget window;
+        window.resize(1000, 650);
+        HealthCheckSheet sheet({}, &window);
+        sheet.setWindowFlags(Qt::Widget);
+        sheet.present(report, false);
+        sheet.resize(460, 420);
+        window.show();
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settleLayouts();
+        const QImage shot = sheet.grab().toImage();
+        // The brightest pixel of a label's glyphs is its text colour.
+        const auto drawn = [&](const QLabel *label) {
+            const QRect area(label->mapTo(&sheet, QPoint(0, 0)) * shot.devicePixelRatio(),
+                             label->size() * shot.devicePixelRatio());
+            QColor brightest(Qt::black);
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c.red() + c.green() + c.blue() > brightest.red() + brightest.green() + brightest.blue())
+                        brightest = c;
+                }
+            return brightest;
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
+        };
+        const QPushButton *head = sheet.findChild<QPushButton *>(u"healthItemHeader"_s);
+        QVERIFY(head);
+        const QLabel *title = nullptr;
+        for (const QLabel *label : head->findChildren<QLabel *>())
+            if (label->text() == report.checks[0].title)
+                title = label;
+        const QLabel *brief = head->findChild<QLabel *>(u"healthItemBrief"_s);
+        QVERIFY(title && brief);
+        QVERIFY2(near(drawn(title), QColor(0xE8, 0xE8, 0xE8)), qPrintable(drawn(title).name()));
+        QVERIFY2(near(drawn(brief), QColor(0xA0, 0xA0, 0xA0)), qPrintable(drawn(brief).name()));
+    }
+
     // Opened rows make the sheet grow until every text of them shows without scrolling,
     // while it stays inside its 1000×650 window.
     void healthSheetGrowsWithItsOpenedRows()

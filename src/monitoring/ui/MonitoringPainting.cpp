@@ -33,6 +33,8 @@ void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, co
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // On a button a label would take the button's text colour instead.
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 QLabel *monitoringSectionTitle(const QString &text, QWidget *parent)
