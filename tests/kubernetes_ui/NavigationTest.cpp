@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QTest>
 
@@ -294,6 +295,30 @@ private slots:
         QTest::mouseClick(&link, Qt::LeftButton);
         QCOMPARE(reveals.count(), 0);
         QVERIFY(!n.f.inspector.inspected());
+    }
+
+    // A lease's holder is free text from the cluster: its link and tooltip show it as written.
+    void nodeLinkShowsItsNameAsWritten()
+    {
+        NavFixture n;
+        NotificationCenter center;
+        K8sNavigator navigator(n.f.store, n.f.inspector, center);
+        const QString name = QStringLiteral("<b>holder</b> &amp; co");
+        NodeLink link(name, n.f.record.id, navigator, n.f.store);
+        const auto seen = [](const QString &tip) {
+            QTextDocument document;
+            if (Qt::mightBeRichText(tip))
+                document.setHtml(tip);
+            else
+                document.setPlainText(tip);
+            return document.toPlainText();
+        };
+        QCOMPARE(seen(link.toolTip()), u"Node '"_s + name + u"' not present in cluster state"_s);
+        // The whole text takes its room, tags and all.
+        QVERIFY(link.sizeHint().width() >= link.fontMetrics().horizontalAdvance(name));
+        addNode(n, "<b>holder</b> &amp; co");
+        QVERIFY(link.isLive());
+        QCOMPARE(seen(link.toolTip()), u"View node '"_s + name + u"'"_s);
     }
 
     // An autoscaler's target names a workload or pod: its link opens the object through the

@@ -3,6 +3,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/workspace/K8sNavigation.h"
+#include "platform/ui/PlainToolTip.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,6 +23,8 @@ K8sLinkLabel::K8sLinkLabel(const QString &text, const QColor &tint, QWidget *par
     : QLabel(text, parent)
     , m_tint(tint)
 {
+    // Node names come from the cluster (a lease's holder is free text): shown as written.
+    setTextFormat(Qt::PlainText);
     QFont font = this->font();
     font.setPixelSize(11);
     font.setWeight(QFont::Medium);
@@ -170,7 +173,7 @@ NamespaceLink::NamespaceLink(const QString &namespaceName, const QUuid &clusterI
                              QWidget *parent)
     : K8sLinkLabel(namespaceName, QColor(0x3B, 0x82, 0xF6), parent)
 {
-    setToolTip(QStringLiteral("View namespace '%1'").arg(namespaceName));
+    setToolTip(plainToolTip(QStringLiteral("View namespace '%1'").arg(namespaceName)));
     const QPointer<K8sNavigator> nav(&navigator);
     const auto open = [nav, namespaceName, clusterId] {
         if (nav)
@@ -221,8 +224,8 @@ void NodeLink::refresh()
     QColor dead = greyed;
     dead.setAlphaF(0.65f);
     setLive(exists, dead);
-    setToolTip(exists ? QStringLiteral("View node '%1'").arg(m_nodeName)
-                      : QStringLiteral("Node '%1' not present in cluster state").arg(m_nodeName));
+    setToolTip(plainToolTip(exists ? QStringLiteral("View node '%1'").arg(m_nodeName)
+                                   : QStringLiteral("Node '%1' not present in cluster state").arg(m_nodeName)));
 }
 
 } // namespace obre
