@@ -24,7 +24,7 @@ class HelmCatalogService;
 class HelmChartDocumentationService;
 class HelmIconCache;
 class HelmInstallService;
-class HelmReleaseService;
+class HelmReleaseDataService;
 class HistoryStore;
 class HostInventoryService;
 class KeychainCredentialStore;
@@ -155,7 +155,7 @@ struct AppStateServices {
     HelmCatalogService *helmCatalog = nullptr;
     HelmChartDocumentationService *helmDocumentation = nullptr;
     HelmInstallService *helmInstall = nullptr;
-    HelmReleaseService *helmReleases = nullptr;
+    HelmReleaseDataService *helmReleases = nullptr;
     HelmIconCache *helmIcons = nullptr;
     AutomationOperationStore *automationOperations = nullptr; // the automation catalog, runs and history
     RunbookProjectStore *runbookProjects = nullptr;     // the runbook projects on disk

@@ -7,7 +7,7 @@
 #include "helm/HelmCommand.h"
 #include "helm/install/HelmInstallService.h"
 #include "helm/ui/HelmReleaseRowMenu.h"
-#include "helm/releases/HelmReleaseService.h"
+#include "helm/releases/HelmReleaseDataService.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "logging/AuditLogStore.h"
@@ -410,7 +410,7 @@ private slots:
 };
 
 // The release service: reads, history and the gated changes.
-class HelmReleaseServiceTest : public QObject {
+class HelmReleaseDataServiceTest : public QObject {
     Q_OBJECT
 
     StubHelm m_helm;
@@ -419,13 +419,13 @@ class HelmReleaseServiceTest : public QObject {
         Gatekeeper keeper;
         HelmAudit audit;
         QList<QUuid> relisted;
-        std::unique_ptr<HelmReleaseService> service;
+        std::unique_ptr<HelmReleaseDataService> service;
     };
 
     std::unique_ptr<World> world()
     {
         auto w = std::make_unique<World>();
-        HelmReleaseService::Environment environment;
+        HelmReleaseDataService::Environment environment;
         environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(kubeconfig); };
         environment.gate = w->keeper.gate(w->audit.audit);
         World *raw = w.get();
@@ -433,7 +433,7 @@ class HelmReleaseServiceTest : public QObject {
             raw->relisted << id;
             co_return;
         };
-        w->service = std::make_unique<HelmReleaseService>(environment);
+        w->service = std::make_unique<HelmReleaseDataService>(environment);
         return w;
     }
 
@@ -521,11 +521,11 @@ private slots:
                                "1         Mon Jan 1 10:00:00 2024   deployed    web-1.2.0  1.25         Install complete\n"
                                "7  x  failed\n"
                                "1a  x  y  z\n"_s;
-        QCOMPARE(HelmReleaseService::parseHistory(spaces),
+        QCOMPARE(HelmReleaseDataService::parseHistory(spaces),
                  (QList<HelmRevision>{{1, u"web-1.2.0"_s, u"deployed"_s, u"Mon Jan 1 10:00:00 2024"_s,
                                        u"Install complete"_s},
                                       {7, QString(), u"failed"_s, u"x"_s, QString()}}));
-        QVERIFY(HelmReleaseService::parseHistory(u"REVISION\tUPDATED"_s).isEmpty());
+        QVERIFY(HelmReleaseDataService::parseHistory(u"REVISION\tUPDATED"_s).isEmpty());
 
         m_helm.setCanned({{u"history"_s, answer(u"REVISION\tUPDATED\n"_s)}});
         QCOMPARE(QCoro::waitFor(w->service->getHistory(release(), cluster())).phase, HelmTextState::Phase::empty);
@@ -570,7 +570,7 @@ private slots:
     {
         QFETCH(QString, output);
         QFETCH(QList<HelmRevision>, rows);
-        QCOMPARE(HelmReleaseService::parseHistory(output), rows);
+        QCOMPARE(HelmReleaseDataService::parseHistory(output), rows);
     }
 
     // Rollback and uninstall ask first, naming the release (typed on PROD), pass the PROD
@@ -751,11 +751,11 @@ private slots:
         QCOMPARE(m_helm.runs().last()[u"path"_s].toString(), fixed + u':' + QString::fromLocal8Bit(inherited));
         QVERIFY(QString::fromLocal8Bit(inherited).contains(u"/usr/bin"_s));
 
-        HelmReleaseService::Environment environment;
+        HelmReleaseDataService::Environment environment;
         environment.helmPath = [this] { return std::optional<QString>(m_helm.folder() + u"/bin/helm"_s); };
         environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(kubeconfig); };
         environment.gate = w->keeper.gate(w->audit.audit);
-        HelmReleaseService pathless(environment);
+        HelmReleaseDataService pathless(environment);
         qunsetenv("PATH");
         const auto rolledBack = QCoro::waitFor(pathless.rollback(release(), 2, cluster()));
         qputenv("PATH", inherited);
@@ -767,8 +767,8 @@ private slots:
     // runs all the same and its own complaint is what the inspector shows.
     void snapshotLocationLeftToHelm()
     {
-        HelmReleaseService::Environment environment;
-        HelmReleaseService service(environment);
+        HelmReleaseDataService::Environment environment;
+        HelmReleaseDataService service(environment);
         const KubernetesClusterRecord record = cluster();
         const QString snapshot = KubeconfigSnapshot::filePath(record.id);
         QVERIFY(!QFileInfo::exists(snapshot));
@@ -790,11 +790,11 @@ private slots:
         file.write("#!/bin/sh\n");
         file.close();
         QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        HelmReleaseService::Environment environment;
+        HelmReleaseDataService::Environment environment;
         environment.helmPath = [helm] { return std::optional<QString>(helm); };
         environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(kubeconfig); };
         environment.gate = w->keeper.gate(w->audit.audit);
-        HelmReleaseService service(environment);
+        HelmReleaseDataService service(environment);
 
         const ValuesState values = QCoro::waitFor(service.getValues(release(), cluster()));
         QCOMPARE(values.phase, HelmTextState::Phase::failed);
@@ -807,20 +807,20 @@ private slots:
 
     void missingHelm()
     {
-        HelmReleaseService::Environment environment;
+        HelmReleaseDataService::Environment environment;
         environment.helmPath = [] { return std::optional<QString>(); };
-        HelmReleaseService service(environment);
+        HelmReleaseDataService service(environment);
         QCOMPARE(QCoro::waitFor(service.getValues(release(), cluster())).text, u"helm not found"_s);
         QCOMPARE(QCoro::waitFor(service.uninstall(release(), cluster()))->message, u"helm not found"_s);
         environment.helmPath = {};
         environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(); };
-        HelmReleaseService noSnapshot(environment);
+        HelmReleaseDataService noSnapshot(environment);
         QCOMPARE(QCoro::waitFor(noSnapshot.getNotes(release(), cluster())).text, u"kubeconfig missing"_s);
         QVERIFY(m_helm.runs().isEmpty());
     }
 };
 
 OBRE_TEST(HelmInstallServiceTest)
-OBRE_TEST(HelmReleaseServiceTest)
+OBRE_TEST(HelmReleaseDataServiceTest)
 
 #include "HelmCommandsTest.moc"

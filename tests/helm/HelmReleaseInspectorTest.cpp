@@ -218,7 +218,7 @@ class HelmReleaseInspectorModelTest : public QObject {
         QStringList events; // "relist <history phase>" per relisting, "closed" per close
         bool confirm = true;
         QList<SafeguardConfirmation> asked;
-        std::unique_ptr<HelmReleaseService> service;
+        std::unique_ptr<HelmReleaseDataService> service;
         std::unique_ptr<HelmReleaseInspectorModel> model;
     };
 
@@ -226,7 +226,7 @@ class HelmReleaseInspectorModelTest : public QObject {
     {
         auto w = std::make_unique<World>();
         World *raw = w.get();
-        HelmReleaseService::Environment environment;
+        HelmReleaseDataService::Environment environment;
         environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
         environment.gate.confirm = [raw](SafeguardConfirmation asked) -> QCoro::Task<bool> {
             raw->asked << asked;
@@ -238,7 +238,7 @@ class HelmReleaseInspectorModelTest : public QObject {
             raw->events << u"relist "_s + (raw->model ? toText(raw->model->historyState().phase) : QString());
             co_return;
         };
-        w->service = std::make_unique<HelmReleaseService>(environment);
+        w->service = std::make_unique<HelmReleaseDataService>(environment);
         HelmReleaseInspectorModel::Environment modelEnvironment;
         modelEnvironment.relist = environment.relist;
         modelEnvironment.chartOf = [](const kube::HelmRelease &r) -> std::optional<HelmChartReference> {

@@ -1290,14 +1290,14 @@ class HelmReleaseInspectorPanelTest : public QObject {
     // A release service whose gate says yes, and the inspector's model over it; charts come
     // from `repository`.
     struct ReleaseWorld {
-        HelmReleaseService::Environment environment = [] {
-            HelmReleaseService::Environment e;
+        HelmReleaseDataService::Environment environment = [] {
+            HelmReleaseDataService::Environment e;
             e.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
             e.gate.confirm = [](SafeguardConfirmation) -> QCoro::Task<bool> { co_return true; };
             e.relist = [](QUuid) -> QCoro::Task<> { co_return; };
             return e;
         }();
-        HelmReleaseService service{environment};
+        HelmReleaseDataService service{environment};
         HelmReleaseInspectorModel model;
 
         explicit ReleaseWorld(const QString &repository)

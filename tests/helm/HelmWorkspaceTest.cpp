@@ -9,7 +9,7 @@
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"
 #include "helm/releases/HelmReleaseInspectorModel.h"
-#include "helm/releases/HelmReleaseService.h"
+#include "helm/releases/HelmReleaseDataService.h"
 #include "helm/ui/HelmCatalogView.h"
 #include "helm/ui/HelmChartInspectorPanel.h"
 #include "helm/ui/HelmInstallSheet.h"
@@ -98,10 +98,10 @@ private slots:
         };
         installEnvironment.repositories = repositories;
         HelmInstallService install(installEnvironment);
-        HelmReleaseService::Environment releaseEnvironment;
+        HelmReleaseDataService::Environment releaseEnvironment;
         releaseEnvironment.kubeconfigPath = installEnvironment.kubeconfigPath;
         releaseEnvironment.relist = [](QUuid) -> QCoro::Task<> { co_return; };
-        HelmReleaseService releases(releaseEnvironment);
+        HelmReleaseDataService releases(releaseEnvironment);
         HelmIconCache icons({});
         m_helm.clearRuns();
         m_helm.setCanned(
@@ -249,7 +249,7 @@ private slots:
         HelmCatalogService catalog(catalogOptions);
         HelmChartDocumentationService documentation(HelmChartDocumentationService::Options{});
         HelmInstallService install(HelmInstallService::Environment{});
-        HelmReleaseService releases(HelmReleaseService::Environment{});
+        HelmReleaseDataService releases(HelmReleaseDataService::Environment{});
         HelmIconCache icons(HelmIconCache::Options{});
         const KubernetesClusterRecord cluster = helmValues::shopCluster();
         KubernetesStore store;
@@ -342,7 +342,7 @@ private slots:
             return installed ? std::optional<QString>(u"/usr/bin/helm"_s) : std::nullopt;
         };
         HelmInstallService install(installEnvironment);
-        HelmReleaseService releases(HelmReleaseService::Environment{});
+        HelmReleaseDataService releases(HelmReleaseDataService::Environment{});
         HelmIconCache icons(HelmIconCache::Options{});
         const KubernetesClusterRecord cluster = helmValues::shopCluster();
         KubernetesStore store;

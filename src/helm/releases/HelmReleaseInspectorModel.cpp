@@ -13,7 +13,7 @@ namespace {
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 } // namespace
 
-HelmReleaseInspectorModel::HelmReleaseInspectorModel(HelmReleaseService &service, Environment environment,
+HelmReleaseInspectorModel::HelmReleaseInspectorModel(HelmReleaseDataService &service, Environment environment,
                                                      QObject *parent)
     : QObject(parent)
     , m_service(service)

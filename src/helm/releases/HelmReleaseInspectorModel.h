@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helm/releases/HelmReleaseService.h"
+#include "helm/releases/HelmReleaseDataService.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/HelmRelease.h"
 
@@ -26,7 +26,7 @@ public:
         std::function<std::optional<HelmChartReference>(const kube::HelmRelease &)> chartOf;
     };
 
-    HelmReleaseInspectorModel(HelmReleaseService &service, Environment environment, QObject *parent = nullptr);
+    HelmReleaseInspectorModel(HelmReleaseDataService &service, Environment environment, QObject *parent = nullptr);
 
     // Shows a release. Another release (cluster, namespace or name differ) resets every state
     // and loads its sections; the same release only takes the new figures.
@@ -92,7 +92,7 @@ private:
     QCoro::Task<> runRollback(quint64 generation, qint64 revision);
     QCoro::Task<> runUninstall(quint64 generation);
 
-    HelmReleaseService &m_service;
+    HelmReleaseDataService &m_service;
     Environment m_environment;
     kube::HelmRelease m_release;
     KubernetesClusterRecord m_cluster;

@@ -4,7 +4,7 @@
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"
-#include "helm/releases/HelmReleaseService.h"
+#include "helm/releases/HelmReleaseDataService.h"
 #include "kubernetes/ui/helm/HelmIconCache.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
@@ -37,9 +37,9 @@ Environment confirmedEnvironment(SecurityPolicy *policy)
 // A release changed in place is listed again with the rest of its cluster.
 // The window's services are gathered after the areas start, so the store is read when a release
 // changes.
-HelmReleaseService::Environment releaseEnvironment(const AppStateServices &services)
+HelmReleaseDataService::Environment releaseEnvironment(const AppStateServices &services)
 {
-    auto environment = confirmedEnvironment<HelmReleaseService::Environment>(services.securityPolicy);
+    auto environment = confirmedEnvironment<HelmReleaseDataService::Environment>(services.securityPolicy);
     environment.relist = [&services](QUuid clusterId) -> QCoro::Task<> {
         if (KubernetesStore *store = services.kubernetesStore)
             co_await store->refresh(clusterId);
@@ -70,7 +70,7 @@ private:
     HelmChartDocumentationService m_documentation{
         HelmChartDocumentationService::applicationOptions(UserDefaults::standard())};
     HelmInstallService m_install;
-    HelmReleaseService m_releases;
+    HelmReleaseDataService m_releases;
     HelmIconCache m_icons{{AppPaths::dataDirectory() + u"/HelmIcons"_s}};
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helm/releases/HelmReleaseService.h"
+#include "helm/releases/HelmReleaseDataService.h"
 
 #include <QColor>
 #include <QFont>

@@ -23,7 +23,7 @@ QString helmUpgradeCommand(const kube::HelmRelease &release, const std::optional
     return u"helm upgrade "_s + release.name + u' ' + reference + u" -n "_s + release.namespaceName;
 }
 
-QCoro::Task<> uninstallReleaseFromRow(QPointer<HelmReleaseService> service, QPointer<K8sOperations> operations,
+QCoro::Task<> uninstallReleaseFromRow(QPointer<HelmReleaseDataService> service, QPointer<K8sOperations> operations,
                                       kube::HelmRelease release, std::optional<KubernetesClusterRecord> cluster,
                                       bool connected)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "helm/catalog/HelmCatalogModel.h"
-#include "helm/releases/HelmReleaseService.h"
+#include "helm/releases/HelmReleaseDataService.h"
 #include "kubernetes/workspace/K8sRowMenu.h"
 
 #include <QPointer>
@@ -28,7 +28,7 @@ class K8sOperations;
 // Uninstalls a release chosen in its row: listed in the operations toast while helm runs, as
 // failed when the cluster is not connected or helm fails; a declined confirmation lists
 // nothing.
-QCoro::Task<> uninstallReleaseFromRow(QPointer<HelmReleaseService> service, QPointer<K8sOperations> operations,
+QCoro::Task<> uninstallReleaseFromRow(QPointer<HelmReleaseDataService> service, QPointer<K8sOperations> operations,
                                       kube::HelmRelease release, std::optional<KubernetesClusterRecord> cluster,
                                       bool connected);
 

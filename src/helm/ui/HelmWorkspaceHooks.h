@@ -9,7 +9,7 @@ class HelmCatalogService;
 class HelmChartDocumentationService;
 class HelmIconCache;
 class HelmInstallService;
-class HelmReleaseService;
+class HelmReleaseDataService;
 class K8sWorkspaceHooks;
 
 // The window's Helm services, made once beside the window and shared by its workspaces.
@@ -17,7 +17,7 @@ struct HelmWorkspaceServices {
     HelmCatalogService *catalog = nullptr;
     HelmChartDocumentationService *documentation = nullptr;
     HelmInstallService *install = nullptr;
-    HelmReleaseService *releases = nullptr;
+    HelmReleaseDataService *releases = nullptr;
     HelmIconCache *icons = nullptr;
     std::function<EditorHostView *()> makeEditor; // none: the code editor page
 };

@@ -1,4 +1,4 @@
-#include "helm/releases/HelmReleaseService.h"
+#include "helm/releases/HelmReleaseDataService.h"
 
 #include "helm/HelmCommand.h"
 #include "helm/HelmText.h"
@@ -35,14 +35,14 @@ std::optional<HelmError> refusal(HelmGateRefusal refused, const QString &verb)
 
 } // namespace
 
-HelmReleaseService::HelmReleaseService(Environment environment, QObject *parent)
+HelmReleaseDataService::HelmReleaseDataService(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
 {
 }
 
-std::expected<HelmReleaseService::Prepared, QString>
-HelmReleaseService::prepare(const kube::HelmRelease &release, const KubernetesClusterRecord &cluster,
+std::expected<HelmReleaseDataService::Prepared, QString>
+HelmReleaseDataService::prepare(const kube::HelmRelease &release, const KubernetesClusterRecord &cluster,
                             QList<std::pair<QString, QString>> extraValues) const
 {
     const auto helm = m_environment.helmPath ? m_environment.helmPath() : HelmCommand::resolveHelmPath();
@@ -68,7 +68,7 @@ HelmReleaseService::prepare(const kube::HelmRelease &release, const KubernetesCl
                      cluster.contextName}};
 }
 
-QCoro::Task<HelmTextState> HelmReleaseService::read(kube::HelmRelease release, KubernetesClusterRecord cluster,
+QCoro::Task<HelmTextState> HelmReleaseDataService::read(kube::HelmRelease release, KubernetesClusterRecord cluster,
                                                     QStringList command, QString fallback, QStringList options,
                                                     ReadText text)
 {
@@ -86,7 +86,7 @@ QCoro::Task<HelmTextState> HelmReleaseService::read(kube::HelmRelease release, K
     co_return HelmTextState::loaded(result.standardOutput.trimmed());
 }
 
-QCoro::Task<ValuesState> HelmReleaseService::getValues(kube::HelmRelease release, KubernetesClusterRecord cluster)
+QCoro::Task<ValuesState> HelmReleaseDataService::getValues(kube::HelmRelease release, KubernetesClusterRecord cluster)
 {
     QCoro::Task<HelmTextState> reading = read(release, cluster, {u"get"_s, u"values"_s, release.name},
                                               u"helm get values failed (exit %1)"_s);
@@ -96,7 +96,7 @@ QCoro::Task<ValuesState> HelmReleaseService::getValues(kube::HelmRelease release
     co_return state;
 }
 
-QCoro::Task<NotesState> HelmReleaseService::getNotes(kube::HelmRelease release, KubernetesClusterRecord cluster)
+QCoro::Task<NotesState> HelmReleaseDataService::getNotes(kube::HelmRelease release, KubernetesClusterRecord cluster)
 {
     QCoro::Task<HelmTextState> reading = read(release, cluster, {u"get"_s, u"notes"_s, release.name},
                                               u"helm get notes failed (exit %1)"_s, {}, ReadText::withWarnings);
@@ -111,7 +111,7 @@ QCoro::Task<NotesState> HelmReleaseService::getNotes(kube::HelmRelease release, 
     co_return HelmTextState::loaded(text);
 }
 
-QCoro::Task<HistoryState> HelmReleaseService::getHistory(kube::HelmRelease release, KubernetesClusterRecord cluster)
+QCoro::Task<HistoryState> HelmReleaseDataService::getHistory(kube::HelmRelease release, KubernetesClusterRecord cluster)
 {
     QCoro::Task<HelmTextState> reading =
         read(release, cluster, {u"history"_s, release.name}, u"helm history failed"_s,
@@ -130,7 +130,7 @@ QCoro::Task<HistoryState> HelmReleaseService::getHistory(kube::HelmRelease relea
     co_return history;
 }
 
-QList<HelmRevision> HelmReleaseService::parseHistory(const QString &output)
+QList<HelmRevision> HelmReleaseDataService::parseHistory(const QString &output)
 {
     QStringList lines;
     for (const QString &piece : output.split(QLatin1Char('\n'))) {
@@ -166,7 +166,7 @@ QList<HelmRevision> HelmReleaseService::parseHistory(const QString &output)
     return rows;
 }
 
-QCoro::Task<std::optional<HelmError>> HelmReleaseService::change(KubernetesClusterRecord cluster, HelmAction action,
+QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::change(KubernetesClusterRecord cluster, HelmAction action,
                                                                  std::optional<SafeguardConfirmation> confirmation,
                                                                  QString helm, QStringList arguments, QString fallback,
                                                                  QString doneMessage)
@@ -187,7 +187,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::change(KubernetesClust
     co_return std::optional<HelmError>();
 }
 
-QCoro::Task<> HelmReleaseService::relist(QUuid clusterId)
+QCoro::Task<> HelmReleaseDataService::relist(QUuid clusterId)
 {
     if (!m_environment.relist)
         co_return;
@@ -195,7 +195,7 @@ QCoro::Task<> HelmReleaseService::relist(QUuid clusterId)
     co_await relisting;
 }
 
-QCoro::Task<std::optional<HelmError>> HelmReleaseService::rollback(kube::HelmRelease release, qint64 revision,
+QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::rollback(kube::HelmRelease release, qint64 revision,
                                                                    KubernetesClusterRecord cluster)
 {
     const auto prepared = prepare(release, cluster);
@@ -217,7 +217,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::rollback(kube::HelmRel
     co_return error;
 }
 
-QCoro::Task<std::optional<HelmError>> HelmReleaseService::uninstall(kube::HelmRelease release,
+QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::uninstall(kube::HelmRelease release,
                                                                     KubernetesClusterRecord cluster)
 {
     const auto prepared = prepare(release, cluster);
@@ -237,7 +237,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::uninstall(kube::HelmRe
     co_return error;
 }
 
-QCoro::Task<std::optional<HelmError>> HelmReleaseService::upgrade(kube::HelmRelease release, HelmChartReference chart,
+QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::upgrade(kube::HelmRelease release, HelmChartReference chart,
                                                                   QString values, KubernetesClusterRecord cluster)
 {
     const QString chartRef = chart.repoId + QLatin1Char('/') + chart.name;
@@ -247,7 +247,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::upgrade(kube::HelmRele
     const auto prepared = prepare(release, cluster, extra);
     if (!prepared)
         co_return HelmError{HelmError::Kind::failed, prepared.error()};
-    const QPointer<HelmReleaseService> self(this);
+    const QPointer<HelmReleaseDataService> self(this);
     HelmAction action{u"helm.upgrade"_s, u"Upgrade"_s, release.name, release.namespaceName,
                       {{u"chart"_s, chartRef}}};
     if (chart.version)
@@ -294,4 +294,4 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::upgrade(kube::HelmRele
 
 } // namespace obre
 
-#include "moc_HelmReleaseService.cpp"
+#include "moc_HelmReleaseDataService.cpp"

@@ -66,7 +66,7 @@ struct HelmChartReference {
 // Changes pass the Helm action gate (confirmation naming the release for rollback and
 // uninstall, the PROD gate on PROD, one audit event). The caller relists the cluster once it
 // has shown the outcome (`relist`). UI thread; helm runs as a child with a time-out.
-class HelmReleaseService : public QObject {
+class HelmReleaseDataService : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::minutes readTimeout{2};
@@ -80,7 +80,7 @@ public:
         QList<HelmRepository> repositories = HelmRepository::builtIn(); // registered before an upgrade
     };
 
-    explicit HelmReleaseService(Environment environment, QObject *parent = nullptr);
+    explicit HelmReleaseDataService(Environment environment, QObject *parent = nullptr);
 
     QCoro::Task<ValuesState> getValues(kube::HelmRelease release, KubernetesClusterRecord cluster);
     QCoro::Task<NotesState> getNotes(kube::HelmRelease release, KubernetesClusterRecord cluster);
