@@ -6,8 +6,8 @@
 
 #include "helm/HelmCommand.h"
 #include "helm/install/HelmInstallService.h"
-#include "helm/ui/HelmReleaseRowMenu.h"
 #include "helm/releases/HelmReleaseDataService.h"
+#include "helm/ui/HelmReleaseRowMenu.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "logging/AuditLogStore.h"
@@ -136,8 +136,8 @@ private slots:
     {
         QVERIFY(m_helm.install(makeTestFolder(u"helm"_s)));
         QVERIFY(m_server.listen());
-        QVERIFY(m_server.addChart(u"bitnami"_s, {u"nginx"_s, u"1.0.0"_s, u"1.25"_s, u"Web"_s, {},
-                                                 u"replicaCount: 3\nimage: nginx\n"_s, {}}));
+        QVERIFY(m_server.addChart(
+            u"bitnami"_s, {u"nginx"_s, u"1.0.0"_s, u"1.25"_s, u"Web"_s, {}, u"replicaCount: 3\nimage: nginx\n"_s, {}}));
     }
     void cleanupTestCase() { m_helm.restore(); }
     void init()
@@ -183,9 +183,10 @@ private slots:
         r.customValues = u"\n\nreplicaCount: 2\n\n"_s;
         const auto events = run(service, r);
         QCOMPARE(events.size(), 3);
-        QCOMPARE(events[0], (HelmInstallEvent{HelmInstallEvent::Kind::command,
-                                              u"helm install web community/nginx --version 1.0.0 --namespace shop "
-                                              "--create-namespace --values values.yaml"_s}));
+        QCOMPARE(events[0],
+                 (HelmInstallEvent{HelmInstallEvent::Kind::command,
+                                   u"helm install web community/nginx --version 1.0.0 --namespace shop "
+                                   "--create-namespace --values values.yaml"_s}));
         QCOMPARE(events[1].text, u"NAME: web\nSTATUS: deployed\nWARNING: group-readable"_s);
         QCOMPARE(events[2].kind, HelmInstallEvent::Kind::success);
         const QJsonObject ran = m_helm.runs().last();
@@ -230,7 +231,9 @@ private slots:
             {"standard error only",
              answer({}, u"\nWARNING: group-readable\n"_s),
              {{K::command, install}, {K::output, u"WARNING: group-readable"_s}, {K::success, {}}}},
-            {"failed, silent", answer({}, {}, 1), {{K::command, install}, {K::failure, u"helm install failed (exit 1)"_s}}},
+            {"failed, silent",
+             answer({}, {}, 1),
+             {{K::command, install}, {K::failure, u"helm install failed (exit 1)"_s}}},
             {"failed, saying why",
              answer({}, u"Error: INSTALLATION FAILED: boom\n"_s, 1),
              {{K::command, install},
@@ -303,8 +306,8 @@ private slots:
         QTest::newRow("user folder first") << u"/home/u/bin"_s << u"/home/u/bin:"_s + all;
         QTest::newRow("none missing, kept as it is") << u"/sbin::/bin:/usr/sbin:/usr/bin:/snap/bin:/usr/local/bin:"_s
                                                      << u"/sbin::/bin:/usr/sbin:/usr/bin:/snap/bin:/usr/local/bin:"_s;
-        QTest::newRow("exact texts only") << u"/usr/bin/:/bin"_s
-                                          << u"/usr/bin/:/bin:/usr/local/bin:/snap/bin:/usr/bin:/usr/sbin:/sbin"_s;
+        QTest::newRow("exact texts only")
+            << u"/usr/bin/:/bin"_s << u"/usr/bin/:/bin:/usr/local/bin:/snap/bin:/usr/bin:/usr/sbin:/sbin"_s;
     }
     void toolFoldersFollowPath()
     {
@@ -324,11 +327,10 @@ private slots:
         QTest::newRow("leading hyphen") << u"-web"_s << u"shop"_s << u"1.0.0"_s << badName;
         QTest::newRow("upper case") << u"Web"_s << u"shop"_s << u"1.0.0"_s << badName;
         QTest::newRow("too long") << QString(254, u'a') << u"shop"_s << u"1.0.0"_s << badName;
-        QTest::newRow("namespace")
-            << u"web"_s << u"shop_1"_s << u"1.0.0"_s
-            << u"Namespace must be lowercase letters, digits, and hyphens (RFC 1123)"_s;
-        QTest::newRow("version as an option") << u"web"_s << u"shop"_s << u"--post-renderer=/bin/sh"_s
-                                               << u"The version must not start with \"-\"."_s;
+        QTest::newRow("namespace") << u"web"_s << u"shop_1"_s << u"1.0.0"_s
+                                   << u"Namespace must be lowercase letters, digits, and hyphens (RFC 1123)"_s;
+        QTest::newRow("version as an option")
+            << u"web"_s << u"shop"_s << u"--post-renderer=/bin/sh"_s << u"The version must not start with \"-\"."_s;
         QTest::newRow("padded name reaches helm unchanged")
             << u" web"_s << u"shop"_s << u"1.0.0"_s << u"The release name must not contain spaces."_s;
     }
@@ -458,8 +460,8 @@ private slots:
         QTest::newRow("values; a warning is not sent back")
             << answer(u"replicaCount: 2\n"_s, u"WARNING: kubeconfig is group-readable\n"_s) << int(P::loaded)
             << u"replicaCount: 2"_s;
-        QTest::newRow("failure with output") << answer({}, u"Error: release: not found\n"_s, 1) << int(P::failed)
-                                             << u"Error: release: not found"_s;
+        QTest::newRow("failure with output")
+            << answer({}, u"Error: release: not found\n"_s, 1) << int(P::failed) << u"Error: release: not found"_s;
         QTest::newRow("failure without output")
             << answer({}, {}, 3) << int(P::failed) << u"helm get values failed (exit 3)"_s;
     }
@@ -509,22 +511,23 @@ private slots:
         HistoryState state = QCoro::waitFor(w->service->getHistory(release(), cluster()));
         QCOMPARE(state.phase, HelmTextState::Phase::loaded);
         QCOMPARE(state.revisions,
-                 (QList<HelmRevision>{{3, u"web-1.3.0"_s, u"deployed"_s, u"Wed Jan  3 10:00:00 2024"_s, u"Rollback to 1"_s},
-                                      {2, QString(), u"superseded"_s, u"Tue Jan  2 10:00:00 2024"_s, u"Upgrade complete"_s},
-                                      {1, u"web-1.2.0"_s, u"superseded"_s, u"Mon Jan  1 10:00:00 2024"_s,
-                                       u"Install complete"_s}}));
+                 (QList<HelmRevision>{
+                     {3, u"web-1.3.0"_s, u"deployed"_s, u"Wed Jan  3 10:00:00 2024"_s, u"Rollback to 1"_s},
+                     {2, QString(), u"superseded"_s, u"Tue Jan  2 10:00:00 2024"_s, u"Upgrade complete"_s},
+                     {1, u"web-1.2.0"_s, u"superseded"_s, u"Mon Jan  1 10:00:00 2024"_s, u"Install complete"_s}}));
         QCOMPARE(m_helm.lastArguments(),
                  (QStringList{u"history"_s, u"web"_s, u"--namespace"_s, u"shop"_s, u"--kubeconfig"_s, kubeconfig,
                               u"--kube-context"_s, u"shop-ctx"_s, u"--max"_s, u"20"_s, u"--output"_s, u"table"_s}));
 
-        const QString spaces = u"REVISION  UPDATED                   STATUS      CHART      APP VERSION  DESCRIPTION\n"
-                               "1         Mon Jan 1 10:00:00 2024   deployed    web-1.2.0  1.25         Install complete\n"
-                               "7  x  failed\n"
-                               "1a  x  y  z\n"_s;
+        const QString spaces =
+            u"REVISION  UPDATED                   STATUS      CHART      APP VERSION  DESCRIPTION\n"
+            "1         Mon Jan 1 10:00:00 2024   deployed    web-1.2.0  1.25         Install complete\n"
+            "7  x  failed\n"
+            "1a  x  y  z\n"_s;
         QCOMPARE(HelmReleaseDataService::parseHistory(spaces),
-                 (QList<HelmRevision>{{1, u"web-1.2.0"_s, u"deployed"_s, u"Mon Jan 1 10:00:00 2024"_s,
-                                       u"Install complete"_s},
-                                      {7, QString(), u"failed"_s, u"x"_s, QString()}}));
+                 (QList<HelmRevision>{
+                     {1, u"web-1.2.0"_s, u"deployed"_s, u"Mon Jan 1 10:00:00 2024"_s, u"Install complete"_s},
+                     {7, QString(), u"failed"_s, u"x"_s, QString()}}));
         QVERIFY(HelmReleaseDataService::parseHistory(u"REVISION\tUPDATED"_s).isEmpty());
 
         m_helm.setCanned({{u"history"_s, answer(u"REVISION\tUPDATED\n"_s)}});
@@ -543,17 +546,16 @@ private slots:
         QTest::newRow("empty") << QString() << QList<HelmRevision>{};
         QTest::newRow("blank lines before the first data line make no header")
             << u"  \t \n\t\n1\tnow\tdeployed\tweb-1\t1.0\tInstall\n"_s << QList<HelmRevision>{};
-        QTest::newRow("three fields")
-            << header + u"4  now  failed\n"_s << QList<HelmRevision>{{4, {}, u"failed"_s, u"now"_s, {}}};
+        QTest::newRow("three fields") << header + u"4  now  failed\n"_s
+                                      << QList<HelmRevision>{{4, {}, u"failed"_s, u"now"_s, {}}};
         QTest::newRow("five fields keep no description")
             << header + u"5\tnow\tdeployed\tweb-1\t1.0\n"_s
             << QList<HelmRevision>{{5, u"web-1"_s, u"deployed"_s, u"now"_s, {}}};
         QTest::newRow("four tab fields split again at double spaces")
             << header + u"6  now\tx  deployed\tweb-1\tz\n7\tnow\tdeployed\tweb-1\n"_s
             << QList<HelmRevision>{{6, {}, u"deployed\tweb-1\tz"_s, u"now\tx"_s, {}}};
-        QTest::newRow("three spaces separate, one does not")
-            << header + u"8   Mon Jan 1   deployed\n"_s
-            << QList<HelmRevision>{{8, {}, u"deployed"_s, u"Mon Jan 1"_s, {}}};
+        QTest::newRow("three spaces separate, one does not") << header
+                + u"8   Mon Jan 1   deployed\n"_s << QList<HelmRevision>{{8, {}, u"deployed"_s, u"Mon Jan 1"_s, {}}};
         QTest::newRow("signs and leading zeros read, other first fields skip")
             << header + u"007  a  b\n-2  a  b\n1a  a  b\n99999999999999999999  a  b\n"_s
             << QList<HelmRevision>{{7, {}, u"b"_s, u"a"_s, {}}, {-2, {}, u"b"_s, u"a"_s, {}}};
@@ -619,7 +621,8 @@ private slots:
     {
         auto w = world();
         const HelmChartReference chart{u"community"_s, u"nginx"_s, u"1.3.0"_s};
-        QCOMPARE(QCoro::waitFor(w->service->upgrade(release(), chart, u"replicaCount: 3\n"_s, cluster())), std::nullopt);
+        QCOMPARE(QCoro::waitFor(w->service->upgrade(release(), chart, u"replicaCount: 3\n"_s, cluster())),
+                 std::nullopt);
         const QJsonObject ran = m_helm.runs().last();
         const QString valuesPath = ran[u"valuesPath"_s].toString();
         QCOMPARE(strings(ran[u"args"_s]),
@@ -688,10 +691,12 @@ private slots:
         const QList<K8sMenuDef> menu = helmReleaseRowMenu(r, hooks, services);
         QStringList shape;
         for (const K8sMenuDef &entry : menu)
-            shape << (entry.kind == K8sMenuDef::Kind::separator ? u"—"_s
-                      : entry.kind == K8sMenuDef::Kind::destructive ? u"!"_s + entry.title : entry.title);
-        QCOMPARE(shape, (QStringList{u"Copy Release Name"_s, u"Copy helm status"_s, u"—"_s, u"Copy helm upgrade"_s,
-                                     u"Copy helm rollback"_s, u"—"_s, u"!Uninstall"_s}));
+            shape << (entry.kind == K8sMenuDef::Kind::separator         ? u"—"_s
+                          : entry.kind == K8sMenuDef::Kind::destructive ? u"!"_s + entry.title
+                                                                        : entry.title);
+        QCOMPARE(shape,
+                 (QStringList{u"Copy Release Name"_s, u"Copy helm status"_s, u"—"_s, u"Copy helm upgrade"_s,
+                              u"Copy helm rollback"_s, u"—"_s, u"!Uninstall"_s}));
         const auto chosen = std::ranges::find(menu, title, &K8sMenuDef::title);
         QVERIFY(chosen != menu.end());
         chosen->handler();
@@ -717,8 +722,7 @@ private slots:
 
         uninstallWith(true);
         QTRY_COMPARE_WITH_TIMEOUT(operations.operations().size(), 1, commandHang);
-        QTRY_COMPARE_WITH_TIMEOUT(operations.operations().first().status, K8sOperation::Status::succeeded,
-                                  commandHang);
+        QTRY_COMPARE_WITH_TIMEOUT(operations.operations().first().status, K8sOperation::Status::succeeded, commandHang);
         QCOMPARE(operations.operations().first().title, u"Uninstall HelmRelease web"_s);
         QCOMPARE(m_helm.lastArguments().mid(0, 4),
                  (QStringList{u"uninstall"_s, u"web"_s, u"--namespace"_s, u"shop"_s}));

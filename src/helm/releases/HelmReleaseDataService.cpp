@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 // The inspector's short text; the install sheet says how to get helm.
 const QString helmMissing = u"helm not found"_s;
 
-
-
 // The failure text of a run: what helm said, else the operation's own words.
 QString failureText(const HelmRun &run, const QString &fallback)
 {
@@ -43,7 +41,7 @@ HelmReleaseDataService::HelmReleaseDataService(Environment environment, QObject 
 
 std::expected<HelmReleaseDataService::Prepared, QString>
 HelmReleaseDataService::prepare(const kube::HelmRelease &release, const KubernetesClusterRecord &cluster,
-                            QList<std::pair<QString, QString>> extraValues) const
+                                QList<std::pair<QString, QString>> extraValues) const
 {
     const auto helm = m_environment.helmPath ? m_environment.helmPath() : HelmCommand::resolveHelmPath();
     if (!helm)
@@ -69,8 +67,8 @@ HelmReleaseDataService::prepare(const kube::HelmRelease &release, const Kubernet
 }
 
 QCoro::Task<HelmTextState> HelmReleaseDataService::read(kube::HelmRelease release, KubernetesClusterRecord cluster,
-                                                    QStringList command, QString fallback, QStringList options,
-                                                    ReadText text)
+                                                        QStringList command, QString fallback, QStringList options,
+                                                        ReadText text)
 {
     const auto prepared = prepare(release, cluster);
     if (!prepared)
@@ -88,8 +86,8 @@ QCoro::Task<HelmTextState> HelmReleaseDataService::read(kube::HelmRelease releas
 
 QCoro::Task<ValuesState> HelmReleaseDataService::getValues(kube::HelmRelease release, KubernetesClusterRecord cluster)
 {
-    QCoro::Task<HelmTextState> reading = read(release, cluster, {u"get"_s, u"values"_s, release.name},
-                                              u"helm get values failed (exit %1)"_s);
+    QCoro::Task<HelmTextState> reading =
+        read(release, cluster, {u"get"_s, u"values"_s, release.name}, u"helm get values failed (exit %1)"_s);
     HelmTextState state = co_await reading;
     if (state.phase == HelmTextState::Phase::loaded && (state.text.isEmpty() || state.text.startsWith(u"null"_s)))
         co_return HelmTextState::empty();
@@ -113,9 +111,8 @@ QCoro::Task<NotesState> HelmReleaseDataService::getNotes(kube::HelmRelease relea
 
 QCoro::Task<HistoryState> HelmReleaseDataService::getHistory(kube::HelmRelease release, KubernetesClusterRecord cluster)
 {
-    QCoro::Task<HelmTextState> reading =
-        read(release, cluster, {u"history"_s, release.name}, u"helm history failed"_s,
-             {u"--max"_s, u"20"_s, u"--output"_s, u"table"_s});
+    QCoro::Task<HelmTextState> reading = read(release, cluster, {u"history"_s, release.name}, u"helm history failed"_s,
+                                              {u"--max"_s, u"20"_s, u"--output"_s, u"table"_s});
     const HelmTextState state = co_await reading;
     HistoryState history;
     if (state.phase == HelmTextState::Phase::failed) {
@@ -167,9 +164,9 @@ QList<HelmRevision> HelmReleaseDataService::parseHistory(const QString &output)
 }
 
 QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::change(KubernetesClusterRecord cluster, HelmAction action,
-                                                                 std::optional<SafeguardConfirmation> confirmation,
-                                                                 QString helm, QStringList arguments, QString fallback,
-                                                                 QString doneMessage)
+                                                                     std::optional<SafeguardConfirmation> confirmation,
+                                                                     QString helm, QStringList arguments,
+                                                                     QString fallback, QString doneMessage)
 {
     const HelmActionGate gate = m_environment.gate;
     QCoro::Task<std::optional<HelmGateRefusal>> passing = gate.pass(cluster, action, confirmation);
@@ -180,7 +177,8 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::change(KubernetesC
     const HelmRun result = co_await running;
     if (result.status != 0) {
         const QString why = failureText(result, fallback);
-        gate.record(cluster, action, AuditResult::failure, u"%1 of Helm release '%2' failed"_s.arg(action.verb, action.releaseName), why);
+        gate.record(cluster, action, AuditResult::failure,
+                    u"%1 of Helm release '%2' failed"_s.arg(action.verb, action.releaseName), why);
         co_return HelmError{HelmError::Kind::failed, why};
     }
     gate.record(cluster, action, AuditResult::success, doneMessage);
@@ -196,14 +194,14 @@ QCoro::Task<> HelmReleaseDataService::relist(QUuid clusterId)
 }
 
 QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::rollback(kube::HelmRelease release, qint64 revision,
-                                                                   KubernetesClusterRecord cluster)
+                                                                       KubernetesClusterRecord cluster)
 {
     const auto prepared = prepare(release, cluster);
     if (!prepared)
         co_return HelmError{HelmError::Kind::failed, prepared.error()};
     const QString number = QString::number(revision);
-    const HelmAction action{u"helm.rollback"_s, u"Rollback"_s, release.name, release.namespaceName,
-                            {{u"revision"_s, number}}};
+    const HelmAction action{
+        u"helm.rollback"_s, u"Rollback"_s, release.name, release.namespaceName, {{u"revision"_s, number}}};
     const SafeguardConfirmation confirmation = HelmActionGate::confirmation(
         cluster, action, u"Roll Back Helm Release?"_s,
         u"'%1' in namespace '%2' on cluster '%3' will be rolled back to revision %4."_s.arg(
@@ -218,7 +216,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::rollback(kube::Hel
 }
 
 QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::uninstall(kube::HelmRelease release,
-                                                                    KubernetesClusterRecord cluster)
+                                                                        KubernetesClusterRecord cluster)
 {
     const auto prepared = prepare(release, cluster);
     if (!prepared)
@@ -237,8 +235,9 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::uninstall(kube::He
     co_return error;
 }
 
-QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::upgrade(kube::HelmRelease release, HelmChartReference chart,
-                                                                  QString values, KubernetesClusterRecord cluster)
+QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::upgrade(kube::HelmRelease release,
+                                                                      HelmChartReference chart, QString values,
+                                                                      KubernetesClusterRecord cluster)
 {
     const QString chartRef = chart.repoId + QLatin1Char('/') + chart.name;
     QList<std::pair<QString, QString>> extra{{u"chart"_s, chartRef}};
@@ -248,8 +247,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::upgrade(kube::Helm
     if (!prepared)
         co_return HelmError{HelmError::Kind::failed, prepared.error()};
     const QPointer<HelmReleaseDataService> self(this);
-    HelmAction action{u"helm.upgrade"_s, u"Upgrade"_s, release.name, release.namespaceName,
-                      {{u"chart"_s, chartRef}}};
+    HelmAction action{u"helm.upgrade"_s, u"Upgrade"_s, release.name, release.namespaceName, {{u"chart"_s, chartRef}}};
     if (chart.version)
         action.details.insert(u"version"_s, *chart.version);
     const HelmActionGate gate = m_environment.gate;
@@ -266,7 +264,8 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::upgrade(kube::Helm
         const HelmRun added = co_await adding;
         if (added.status != 0) {
             const QString why = failureText(added, u"helm repo add failed (exit %1)"_s.arg(added.status));
-            gate.record(cluster, action, AuditResult::failure, u"Upgrade of Helm release '%1' failed"_s.arg(release.name), why);
+            gate.record(cluster, action, AuditResult::failure,
+                        u"Upgrade of Helm release '%1' failed"_s.arg(release.name), why);
             co_return HelmError{HelmError::Kind::failed, why};
         }
     }
@@ -284,10 +283,12 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseDataService::upgrade(kube::Helm
     file->reset(); // the values file goes whatever helm said
     if (result.status != 0) {
         const QString why = failureText(result, u"helm upgrade failed"_s);
-        gate.record(cluster, action, AuditResult::failure, u"Upgrade of Helm release '%1' failed"_s.arg(release.name), why);
+        gate.record(cluster, action, AuditResult::failure, u"Upgrade of Helm release '%1' failed"_s.arg(release.name),
+                    why);
         co_return HelmError{HelmError::Kind::failed, why};
     }
-    gate.record(cluster, action, AuditResult::success, u"Upgraded Helm release '%1' to %2"_s.arg(release.name, chartRef));
+    gate.record(cluster, action, AuditResult::success,
+                u"Upgraded Helm release '%1' to %2"_s.arg(release.name, chartRef));
     // The caller shows the outcome first and then relists the cluster.
     co_return std::optional<HelmError>();
 }

@@ -73,7 +73,7 @@ public:
     static constexpr std::chrono::minutes changeTimeout{15};
 
     struct Environment {
-        std::function<std::optional<QString>()> helmPath;                     // none: HelmCommand's lookup
+        std::function<std::optional<QString>()> helmPath;                    // none: HelmCommand's lookup
         std::function<std::optional<QString>(const QUuid &)> kubeconfigPath; // none: the cluster's snapshot
         HelmActionGate gate;
         std::function<QCoro::Task<>(QUuid)> relist; // the cluster's full refresh; none: no relisting

@@ -64,7 +64,8 @@ public:
 
     // "rev 3", "—" for an empty chart version… the texts both the header and overview show.
     static QString chartLine(const kube::HelmRelease &release);
-    static QString updatedText(const kube::HelmRelease &release, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    static QString updatedText(const kube::HelmRelease &release,
+                               const QDateTime &now = QDateTime::currentDateTimeUtc());
     // The catalog's chart of a release, for its upgrade: the chart named as the release's chart
     // (or as it without a "-<version>" suffix), from the first repository that carries it.
     // The chart's name without the version Helm appends to it ("nginx-15.0.1" → "nginx").

@@ -1,13 +1,13 @@
 #include "helm/ui/HelmModule.h"
 
-#include "modules/AppStateServices.h"
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"
 #include "helm/releases/HelmReleaseDataService.h"
-#include "kubernetes/ui/helm/HelmIconCache.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/helm/HelmIconCache.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
+#include "modules/AppStateServices.h"
 #include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
 
