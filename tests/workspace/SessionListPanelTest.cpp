@@ -1268,7 +1268,7 @@ private slots:
         QTest::addColumn<QString>("groupColor");
         QTest::addColumn<QString>("subgroupColor");
         QTest::newRow("with a hash") << "#FB923C" << "#22D3EE";
-        QTest::newRow("0x, lower case, spaces") << "0xfb923c" << " 22d3ee ";
+        QTest::newRow("0x lower case spaced") << "0xfb923c" << " 22d3ee ";
     }
 
     // A group's guide runs beside all of its content, its subgroups' headers and rows included;
@@ -1290,6 +1290,7 @@ private slots:
         QListView *list = panel.listView();
         const SessionListModel &model = panel.model();
         const QImage image = list->viewport()->grab().toImage();
+        obre::test::saveShot(panel, QStringLiteral("sidebar-guides-") + QString(QTest::currentDataTag()).section(' ', 0, 0));
         const auto at = [&](int row, int x) {
             const QRect rect = list->visualRect(model.index(row, 0));
             return image.pixelColor(rect.left() + x, rect.center().y());
