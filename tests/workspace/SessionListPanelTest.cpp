@@ -1262,16 +1262,27 @@ private slots:
         QCOMPARE(delegate->iconLook(telnetRouter).name, QStringLiteral("wifi.router.fill"));
     }
 
+    // Stored colour texts are read as one hexadecimal number, whatever their prefix or case.
+    void subgroupsStandBesideTheirGroupsGuide_data()
+    {
+        QTest::addColumn<QString>("groupColor");
+        QTest::addColumn<QString>("subgroupColor");
+        QTest::newRow("with a hash") << "#FB923C" << "#22D3EE";
+        QTest::newRow("0x lower case spaced") << "0xfb923c" << " 22d3ee ";
+    }
+
     // A group's guide runs beside all of its content, its subgroups' headers and rows included;
     // a subgroup's own guide stands 12 points into the group's content.
     void subgroupsStandBesideTheirGroupsGuide()
     {
+        QFETCH(QString, groupColor);
+        QFETCH(QString, subgroupColor);
         using Kind = SessionListModel::RowKind;
         InventoryWindow w;
         w.seed({sessionIn("web", "Apps"), sessionIn("api", "Apps", "edge")});
         w.state->inventory().setCustomLabels({"Apps"});
-        w.state->inventory().setGroupColors({{"Apps", "#FB923C"}});
-        w.state->inventory().setSubgroupColors({{subgroupColorKey("Apps", "edge"), "#22D3EE"}});
+        w.state->inventory().setGroupColors({{"Apps", groupColor}});
+        w.state->inventory().setSubgroupColors({{subgroupColorKey("Apps", "edge"), subgroupColor}});
         SessionListPanel panel(*w.state);
         panel.resize(320, 500);
         panel.show();
@@ -1279,6 +1290,7 @@ private slots:
         QListView *list = panel.listView();
         const SessionListModel &model = panel.model();
         const QImage image = list->viewport()->grab().toImage();
+        obre::test::saveShot(panel, QStringLiteral("sidebar-guides-") + QString(QTest::currentDataTag()).section(' ', 0, 0));
         const auto at = [&](int row, int x) {
             const QRect rect = list->visualRect(model.index(row, 0));
             return image.pixelColor(rect.left() + x, rect.center().y());

@@ -5,6 +5,7 @@
 #include "core/ClusterConnectionVisualState.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "monitoring/ui/SessionIconView.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Symbols.h"
 #include "sessionlist/SessionListModel.h"
 #include "sessionlist/SessionRowLook.h"
@@ -97,11 +98,11 @@ void paintGroupGuide(QPainter *p, const QRect &rect, const QModelIndex &index, c
 void paintGuides(QPainter *p, const QRect &rect, const QModelIndex &index)
 {
     const int indent = index.data(SessionListModel::IndentRole).toInt();
-    const QColor color(index.data(SessionListModel::ColorRole).toString());
+    const QColor color = Color::fromHex(index.data(SessionListModel::ColorRole).toString());
     if (indent == 0) {
         paintGroupGuide(p, rect, index, color);
     } else if (indent > 0) {
-        paintGroupGuide(p, rect, index, QColor(index.data(SessionListModel::GroupColorRole).toString()));
+        paintGroupGuide(p, rect, index, Color::fromHex(index.data(SessionListModel::GroupColorRole).toString()));
         p->fillRect(guideSpan(index, rect, subgroupGuideLeft, true), withAlpha(color, 0.15));
     }
 }
@@ -139,7 +140,7 @@ int paintBadge(QPainter *p, int right, int centerY, const QString &text, const Q
 void fillTint(QPainter *p, const QRect &rect, const SidebarRowDragLook &look)
 {
     if (look.tintAlpha > 0)
-        p->fillRect(rect, withAlpha(QColor(look.tintHex), look.tintAlpha));
+        p->fillRect(rect, withAlpha(Color::fromHex(look.tintHex), look.tintAlpha));
 }
 
 } // namespace
@@ -366,7 +367,7 @@ void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QMode
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const Kind kind = Kind(index.data(SessionListModel::KindRole).toInt());
-    const QColor color(index.data(SessionListModel::ColorRole).toString());
+    const QColor color = Color::fromHex(index.data(SessionListModel::ColorRole).toString());
     const bool collapsed = index.data(SessionListModel::CollapsedRole).toBool();
     const int count = index.data(SessionListModel::CountRole).toInt();
     const QString title = index.data(Qt::DisplayRole).toString();
@@ -378,7 +379,7 @@ void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QMode
     p->setOpacity(p->opacity() * look.opacity);
     // A subgroup stands in its group's content, beside the group's guide.
     if (subgroup)
-        paintGroupGuide(p, rect, index, QColor(index.data(SessionListModel::GroupColorRole).toString()));
+        paintGroupGuide(p, rect, index, Color::fromHex(index.data(SessionListModel::GroupColorRole).toString()));
     const int cy = rect.center().y();
     int x = rect.left() + (subgroup ? groupContentLeft + 8 : 14);
     const int chevron = subgroup ? 10 : 11;
@@ -435,7 +436,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     p->setRenderHint(QPainter::Antialiasing);
     const QRect rect = option.rect;
     const auto session = index.data(SessionListModel::SessionRole).value<Session>();
-    const QColor color(index.data(SessionListModel::ColorRole).toString());
+    const QColor color = Color::fromHex(index.data(SessionListModel::ColorRole).toString());
     const bool active = index.data(SessionListModel::ActiveRole).toBool();
     const bool selected = m_isSelected && m_isSelected(session.id);
     const bool hovered = option.state & QStyle::State_MouseOver;

@@ -3,6 +3,7 @@
 
 #include "app/TabStripSizing.h"
 #include "app/ui/AppPalette.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/ui/RDPGlyphs.h"
 
@@ -203,7 +204,7 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
                    active ? withOpacity(QStringLiteral("#F59E0B"), 0.85) : AppPalette::white(0.32),
                    QRectF(chipLeadingPadding(d, true), mid - 3.5, 7, 7));
     static const qreal inactiveIcon[] = {0.3, 0.3, 0.42, 0.55, 0.65};
-    const QColor iconColor = active ? QColor(m_look.tint) : AppPalette::white(inactiveIcon[int(d)]);
+    const QColor iconColor = active ? Color::fromHex(m_look.tint) : AppPalette::white(inactiveIcon[int(d)]);
     const QRectF icon = iconRect();
     drawChipIcon(painter, m_look.icon, iconColor, icon);
     if (m_state.isPinned && smallPin)
@@ -373,7 +374,7 @@ void SplitGroupTabChip::paintEvent(QPaintEvent *)
             painter.save();
             if (look.icon.kind != ChipIcon::Kind::fileManager)
                 painter.setOpacity(iconOpacity);
-            drawChipIcon(painter, look.icon, QColor(look.tint), QRectF(box.left(), mid - side / 2, side, side));
+            drawChipIcon(painter, look.icon, Color::fromHex(look.tint), QRectF(box.left(), mid - side / 2, side, side));
             painter.restore();
         }
         painter.setFont(f);

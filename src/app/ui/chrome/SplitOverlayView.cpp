@@ -8,6 +8,7 @@
 #include "app/ui/chrome/SplitCandidateRow.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
@@ -218,7 +219,7 @@ void SplitOverlayView::rebuildChooser()
     }
     for (const QUuid &id : std::as_const(m_candidates)) {
         const WorkspaceTab *tab = m_state.tabs().tab(id);
-        auto *row = new SplitCandidateRow({tabSymbol(*tab), QColor(m_state.inventory().groupColorHex(tab->session)),
+        auto *row = new SplitCandidateRow({tabSymbol(*tab), Color::fromHex(m_state.inventory().groupColorHex(tab->session)),
                                            tab->session.subgroup, tab->session.displayName(),
                                            splitCandidateDetail(*tab)},
                                           m_chooser);
@@ -237,7 +238,7 @@ void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const 
     painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), AppPalette::white(0.12));
     qreal x = rect.left() + 10;
     const qreal mid = rect.center().y();
-    Symbols::icon(tabSymbol(tab), QColor(m_state.inventory().groupColorHex(tab.session)))
+    Symbols::icon(tabSymbol(tab), Color::fromHex(m_state.inventory().groupColorHex(tab.session)))
         .paint(&painter, QRectF(x, mid - 6, 12, 12).toAlignedRect());
     x += 12 + 6;
     QFont font = painter.font();
