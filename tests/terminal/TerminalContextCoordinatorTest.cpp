@@ -281,6 +281,19 @@ private slots:
             QCOMPARE(d.r.stacks.size(), published + 1);
         }
         {
+            // The same when web-01 is only another name of the lower layer (a banner inside it).
+            Driven d;
+            d.enter("web", "w$ ");
+            d.openCandidate("web-01");
+            QCOMPARE(d.c.nested()[0].aliases, QSet<QString>{"web-01"});
+            d.enter("db", "d$ ");
+            const qsizetype published = d.r.stacks.size();
+            d.c.ingest(ContextObservation::promptyLine(d.seq++, PromptyKind::connectionClosed("web-01")));
+            QCOMPARE(d.hosts(), QStringList{});
+            QCOMPARE(d.pops().size(), 2);
+            QCOMPARE(d.r.stacks.size(), published + 1);
+        }
+        {
             // A closed connection to no layer's name (the transport's is none) changes nothing;
             // with nothing nested an open candidate survives it.
             Driven waiting;
