@@ -326,7 +326,7 @@ void AppServices::followRDPSessions()
         if (state)
             engine.setStatus(*state, sessionId, SessionStatusSource::rdp);
         else
-            engine.removeStatus(sessionId, SessionStatusSource::rdp);
+            engine.removeStatus(sessionId);
     });
 }
 

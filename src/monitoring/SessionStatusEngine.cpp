@@ -46,13 +46,11 @@ void SessionStatusEngine::applyInventory()
     bool changed = false;
     const auto &states = m_inventory->probeStates();
     for (auto it = states.constBegin(); it != states.constEnd(); ++it) {
-        if (m_owners.value(it.key(), SessionStatusSource::inventory) != SessionStatusSource::inventory)
-            continue;
         const ClusterConnectionVisualState state = visualState(*it);
+        m_owners.insert(it.key(), SessionStatusSource::inventory);
         if (const auto current = status(it.key()); current && *current == state)
             continue;
         m_statuses.insert(it.key(), state);
-        m_owners.insert(it.key(), SessionStatusSource::inventory);
         changed = true;
     }
     if (changed)
@@ -68,14 +66,11 @@ void SessionStatusEngine::setStatus(ClusterConnectionVisualState state, const QU
     emit statusesChanged();
 }
 
-void SessionStatusEngine::removeStatus(const QUuid &id, SessionStatusSource source)
+void SessionStatusEngine::removeStatus(const QUuid &id)
 {
-    if (m_owners.value(id) != source)
-        return;
     m_owners.remove(id);
-    m_statuses.remove(id);
-    emit statusesChanged();
-    applyInventory();
+    if (m_statuses.remove(id))
+        emit statusesChanged();
 }
 
 } // namespace obre

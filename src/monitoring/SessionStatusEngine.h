@@ -20,8 +20,8 @@ enum class SessionStatusSource { inventory, rdp, web };
 ClusterConnectionVisualState visualState(const InventoryProbeState &state);
 
 // The status dot of every saved session, fed by the inventory probes of SSH sessions, by RDP
-// sessions and by web tabs. Each dot has one owner: once an RDP session or a web tab has
-// set a session's dot, inventory deliveries leave it alone until that owner removes it.
+// sessions and by web tabs. Every inventory delivery covers all its hosts, so it sets a dot back
+// to the inventory's state even when an RDP session or a web tab set another one in between.
 // UI thread only.
 class SessionStatusEngine : public QObject {
     Q_OBJECT
@@ -32,13 +32,13 @@ public:
 
     const QHash<QUuid, ClusterConnectionVisualState> &statuses() const { return m_statuses; }
     std::optional<ClusterConnectionVisualState> status(const QUuid &id) const;
-    // Only a state an RDP session or a web tab set: what the connection itself reports.
+    // Only a state an RDP session or a web tab set last: what the connection itself reports.
     std::optional<ClusterConnectionVisualState> liveStatus(const QUuid &id) const;
 
     // An RDP session's or web tab's state; an unchanged state publishes nothing.
     void setStatus(ClusterConnectionVisualState state, const QUuid &id, SessionStatusSource source);
-    // The owner's entry goes (an RDP session closed); the inventory may set the dot again.
-    void removeStatus(const QUuid &id, SessionStatusSource source);
+    // The entry goes (an RDP session closed) until the next event names the session.
+    void removeStatus(const QUuid &id);
 
 signals:
     void statusesChanged();

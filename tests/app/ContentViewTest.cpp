@@ -945,7 +945,7 @@ private slots:
         other->setLoading(true);
         emit other->navigationEnded(true);
         QCOMPARE(engine.status(address), std::nullopt);
-        engine.removeStatus(site.id, SessionStatusSource::web);
+        engine.removeStatus(site.id);
     }
 
     // Closing the window with a web tab shown: the page's view lets go of the tab's state in

@@ -184,6 +184,24 @@ private slots:
         QCOMPARE(visibles.last().width(), double(list.viewport()->width()));
     }
 
+    // A table with few rows: the visible part of its content is the rows, the viewport's bounds
+    // reach further down.
+    void tableSamplesItsRowsAsTheVisibleContent()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        view.resize(1000, 1000);
+        QVERIFY(showWorkspace(view));
+        K8sResourceTableView *table = view.findChild<K8sKindPage *>()->table();
+        const int rows = table->model()->rowCount();
+        QVERIFY(rows > 0 && rows * K8sRowStyle::rowHeight < table->viewport()->height());
+        QTRY_COMPARE(f.perf.lastClipViewBounds.size(), QSizeF(table->viewport()->size()));
+        QCOMPARE(f.perf.lastContentOffset, QPointF(0, 0));
+        QCOMPARE(f.perf.lastVisibleRect.height(), double(rows * K8sRowStyle::rowHeight));
+        QCOMPARE(f.perf.lastVisibleRect.topLeft(), QPointF(0, 0));
+    }
+
     void podsTableFiltersAndSorts()
     {
         WorkspaceFixture f;

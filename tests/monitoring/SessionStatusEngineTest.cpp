@@ -24,7 +24,7 @@ Session session(SessionType type)
 
 } // namespace
 
-// The status dots: translated inventory probe states, and one owner per dot.
+// The status dots: translated inventory probe states, RDP and web states in between.
 class SessionStatusEngineTest : public QObject {
     Q_OBJECT
 private slots:
@@ -48,30 +48,37 @@ private slots:
         QCOMPARE(engine.status(cached), std::optional(V::healthy)); // a forgotten host keeps its dot
     }
 
-    // An RDP session or a web tab owns its dot: inventory deliveries (a probe asked of it
-    // makes it unavailable) leave it alone until the owner removes its entry.
-    void oneOwnerPerDot()
+    // Every inventory delivery covers all its hosts: a session asked for its inventory (an RDP or
+    // web session is unavailable, so unknown) is set back at the next delivery, even after an RDP
+    // session or a web tab set another state in between. Closing an RDP session drops its entry.
+    void inventoryDeliveriesCoverEveryHost()
     {
         HostInventoryService inventory;
         SessionStatusEngine engine(inventory);
         const Session rdp = session(SessionType::rdp);
         const Session web = session(SessionType::web);
-        engine.setStatus(V::healthy, rdp.id, SessionStatusSource::rdp);
-        engine.setStatus(V::connecting, web.id, SessionStatusSource::web);
-        QSignalSpy published(&engine, &SessionStatusEngine::statusesChanged);
-        engine.setStatus(V::healthy, rdp.id, SessionStatusSource::rdp);
-        QCOMPARE(published.count(), 0);
-
         inventory.probe(rdp);
         inventory.probe(web);
-        inventory.setInventory(QUuid::createUuid(), HostInventory{}); // another delivery
-        QCOMPARE(engine.status(rdp.id), std::optional(V::healthy));
-        QCOMPARE(engine.status(web.id), std::optional(V::connecting));
+        QCOMPARE(engine.status(rdp.id), std::optional(V::unknown));
+        engine.setStatus(V::healthy, rdp.id, SessionStatusSource::rdp);
+        engine.setStatus(V::connecting, web.id, SessionStatusSource::web);
+        QCOMPARE(engine.liveStatus(rdp.id), std::optional(V::healthy));
+        QSignalSpy published(&engine, &SessionStatusEngine::statusesChanged);
+        engine.setStatus(V::healthy, rdp.id, SessionStatusSource::rdp);
+        QCOMPARE(published.count(), 0); // the state already stored
 
-        engine.removeStatus(rdp.id, SessionStatusSource::web); // not its owner
-        QCOMPARE(engine.status(rdp.id), std::optional(V::healthy));
-        engine.removeStatus(rdp.id, SessionStatusSource::rdp);
-        QCOMPARE(engine.status(rdp.id), std::optional(V::unknown)); // the inventory's again
+        inventory.setInventory(QUuid::createUuid(), HostInventory{}); // another host's delivery
+        QCOMPARE(engine.status(rdp.id), std::optional(V::unknown));
+        QCOMPARE(engine.status(web.id), std::optional(V::unknown));
+        QCOMPARE(engine.liveStatus(rdp.id), std::nullopt);
+
+        engine.setStatus(V::disconnected, rdp.id, SessionStatusSource::rdp);
+        published.clear();
+        engine.removeStatus(rdp.id);
+        QCOMPARE(engine.status(rdp.id), std::nullopt); // no entry, until the next event names it
+        QCOMPARE(published.count(), 1);
+        engine.removeStatus(rdp.id);
+        QCOMPARE(published.count(), 1);
     }
 };
 

@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(panel.dotPulse(rdp.id), 1.0);
         clock->resume();
         // Out of the pulse the dot settles back to rest from where it stood, not at once.
-        engine.removeStatus(rdp.id, SessionStatusSource::rdp);
+        engine.removeStatus(rdp.id);
         QVERIFY(panel.dotPulse(rdp.id) > 0.0);
         QTRY_COMPARE(panel.dotPulse(rdp.id), 0.0);
         QTRY_COMPARE(dotColour(), grey);

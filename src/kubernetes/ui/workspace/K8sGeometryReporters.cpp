@@ -117,10 +117,11 @@ K8sFrameReporter *k8sProbeReporter(QWidget *measured, const QString &label, K8sP
         std::move(area));
 }
 
-K8sScrollViewInspector::K8sScrollViewInspector(QAbstractScrollArea *area, Sample onSample)
+K8sScrollViewInspector::K8sScrollViewInspector(QAbstractScrollArea *area, Sample onSample, ContentSize contentSize)
     : QObject(area)
     , m_area(area)
     , m_onSample(std::move(onSample))
+    , m_contentSize(std::move(contentSize))
 {
     area->installEventFilter(this);
     // The viewport is resized without the area when a scroll bar comes or goes.
@@ -131,9 +132,15 @@ void K8sScrollViewInspector::sample()
 {
     if (!m_area || !m_onSample)
         return;
-    const QPointF offset(m_area->horizontalScrollBar()->value(), m_area->verticalScrollBar()->value());
-    const QRectF bounds(offset, QSizeF(m_area->viewport()->size()));
-    m_onSample(offset, bounds, bounds);
+    const QScrollBar *across = m_area->horizontalScrollBar();
+    const QScrollBar *down = m_area->verticalScrollBar();
+    const QPointF offset(across->value(), down->value());
+    const QSizeF viewport(m_area->viewport()->size());
+    const QRectF bounds(offset, viewport);
+    const QSizeF content = m_contentSize
+        ? m_contentSize()
+        : QSizeF(across->maximum() + viewport.width(), down->maximum() + viewport.height());
+    m_onSample(offset, bounds.intersected(QRectF(QPointF(0, 0), content)), bounds);
 }
 
 bool K8sScrollViewInspector::eventFilter(QObject *, QEvent *event)

@@ -61,15 +61,18 @@ private:
 K8sFrameReporter *k8sProbeReporter(QWidget *measured, const QString &label, K8sPerfMonitor &monitor,
                                    K8sFrameReporter::Area area = {});
 
-// Samples a scroll area: its content offset, the visible part of its content and the bounds
-// of its viewport over the content. Samples are taken, after the event, when the area is
-// shown and when it or its viewport is resized (a scroll bar coming or going); scrolling
-// alone takes none.
+// Samples a scroll area: its content offset, the visible part of its content (the viewport's
+// bounds over the content, cut to the content's size) and the bounds of its viewport over the
+// content. Samples are taken, after the event, when the area is shown and when it or its
+// viewport is resized (a scroll bar coming or going); scrolling alone takes none.
 class K8sScrollViewInspector : public QObject {
     Q_OBJECT
 public:
     using Sample = std::function<void(const QPointF &offset, const QRectF &visible, const QRectF &clipBounds)>;
-    K8sScrollViewInspector(QAbstractScrollArea *area, Sample onSample);
+    // The size of the scrolled content; without it, what the scroll bars span (at least the
+    // viewport).
+    using ContentSize = std::function<QSizeF()>;
+    K8sScrollViewInspector(QAbstractScrollArea *area, Sample onSample, ContentSize contentSize = {});
     // Samples now.
     void sample();
 
@@ -79,6 +82,7 @@ protected:
 private:
     QPointer<QAbstractScrollArea> m_area;
     Sample m_onSample;
+    ContentSize m_contentSize;
     bool m_samplePending = false;
 };
 

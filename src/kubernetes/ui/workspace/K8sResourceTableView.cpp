@@ -435,13 +435,17 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, refresh);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
     connect(m_header, &QHeaderView::sectionResized, this, refresh);
-    new K8sScrollViewInspector(this, [sink](const QPointF &offset, const QRectF &visible, const QRectF &clip) {
-        if (!sink)
-            return;
-        sink->lastContentOffset = offset;
-        sink->lastVisibleRect = visible;
-        sink->lastClipViewBounds = clip;
-    });
+    new K8sScrollViewInspector(
+        this,
+        [sink](const QPointF &offset, const QRectF &visible, const QRectF &clip) {
+            if (!sink)
+                return;
+            sink->lastContentOffset = offset;
+            sink->lastVisibleRect = visible;
+            sink->lastClipViewBounds = clip;
+        },
+        // The rows scroll under the header: they are the content.
+        [this] { return QSizeF(m_header->length(), m_proxy->rowCount() * K8sRowStyle::rowHeight); });
 }
 
 void K8sResourceTableView::doItemsLayout()
