@@ -614,6 +614,20 @@ private slots:
         QCOMPARE(w.diagnostics.autoPresentClusterId(), std::optional(id));
     }
 
+    // An error logged for a connection nobody asked for (a reconnect) marks the row by itself,
+    // even when it is the attempt's last event.
+    void loggedErrorShowsTheHint()
+    {
+        SidebarWorld w({u"alpha"_s});
+        const QUuid id = w.cluster(0).id;
+        w.diagnostics.beginAttempt(id, u"alpha"_s, false);
+        w.diagnostics.record(id, K8sConnectionEventSeverity::error, u"Connect"_s, u"refused"_s);
+        QTRY_VERIFY(!w.diagnostics.events(id).isEmpty() && w.diagnostics.events(id).last().severity
+                                                               == K8sConnectionEventSeverity::error);
+        QVERIFY(w.diagnostics.failed(id));
+        QVERIFY(w.clusterRow(0)->hint()->isVisibleTo(w.panel.get()));
+    }
+
     // A title too long for its room takes a second line, broken between words (anywhere in a
     // single long word); what does not fit on the second is cut at its end.
     void titleLines_data()
