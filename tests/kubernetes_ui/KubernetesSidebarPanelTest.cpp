@@ -614,6 +614,33 @@ private slots:
         QCOMPARE(w.diagnostics.autoPresentClusterId(), std::optional(id));
     }
 
+    // The hover's colours ease out with its background: the chevron of a row the pointer has
+    // just left still wears its hover colour, not the resting one at once.
+    void hoverColoursEaseOut()
+    {
+        SidebarWorld w({u"alpha"_s});
+        K8sClusterRow *row = w.clusterRow(0);
+        QVERIFY(!row->inputs().isSelected);
+        QTest::mouseMove(row, QPoint(row->width() / 2, row->height() / 2));
+        QTRY_COMPARE(row->hoverAmount(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        QVERIFY(!row->isHovered());
+        const QImage shot = row->grab().toImage();
+        const qreal scale = row->devicePixelRatioF();
+        // The chevron's slot: 10 wide, 12 in from the trailing edge, centred in height.
+        const QRect slot(qRound((row->width() - 22) * scale), qRound((row->height() / 2.0 - 5) * scale),
+                         qRound(10 * scale), qRound(10 * scale));
+        int brightest = 0;
+        for (int y = slot.top(); y <= slot.bottom(); ++y)
+            for (int x = slot.left(); x <= slot.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                brightest = std::max(brightest, c.red() + c.green() + c.blue());
+            }
+        // #6A7888 (hovered) sums to 362, #4A5468 (resting) to 262.
+        QVERIFY2(brightest > 330, qPrintable(QString::number(brightest)));
+    }
+
     // An error logged for a connection nobody asked for (a reconnect) marks the row by itself,
     // even when it is the attempt's last event.
     void loggedErrorShowsTheHint()
