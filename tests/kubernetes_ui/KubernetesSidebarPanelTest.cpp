@@ -626,7 +626,8 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(row, &leave);
         QVERIFY(!row->isHovered());
-        const QImage shot = row->grab().toImage();
+        // Over black: the row's own see-through background counts for little.
+        const QImage shot = row->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const qreal scale = row->devicePixelRatioF();
         // The chevron's slot: 10 wide, 12 in from the trailing edge, centred in height.
         const QRect slot(qRound((row->width() - 22) * scale), qRound((row->height() / 2.0 - 5) * scale),
@@ -634,8 +635,8 @@ private slots:
         int brightest = 0;
         for (int y = slot.top(); y <= slot.bottom(); ++y)
             for (int x = slot.left(); x <= slot.right(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                brightest = std::max(brightest, c.red() + c.green() + c.blue());
+                const QRgb c = shot.pixel(x, y);
+                brightest = std::max(brightest, qRed(c) + qGreen(c) + qBlue(c));
             }
         // #6A7888 (hovered) sums to 362, #4A5468 (resting) to 262.
         QVERIFY2(brightest > 330, qPrintable(QString::number(brightest)));
