@@ -621,25 +621,30 @@ private slots:
         SidebarWorld w({u"alpha"_s});
         K8sClusterRow *row = w.clusterRow(0);
         QVERIFY(!row->inputs().isSelected);
+        // The chevron's slot: 10 wide, 12 in from the trailing edge, centred in height. The
+        // chevron is its darkest colour, whatever lighter background the row stands on.
+        const auto chevronDarkness = [row] {
+            const QImage shot = row->grab().toImage();
+            const qreal scale = row->devicePixelRatioF();
+            const QRect slot(qRound((row->width() - 22) * scale), qRound((row->height() / 2.0 - 5) * scale),
+                             qRound(10 * scale), qRound(10 * scale));
+            int darkest = 3 * 255;
+            for (int y = slot.top(); y <= slot.bottom(); ++y)
+                for (int x = slot.left(); x <= slot.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    darkest = std::min(darkest, c.red() + c.green() + c.blue());
+                }
+            return darkest;
+        };
         QTest::mouseMove(row, QPoint(row->width() / 2, row->height() / 2));
         QTRY_COMPARE(row->hoverAmount(), 1.0);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(row, &leave);
         QVERIFY(!row->isHovered());
-        // Over black: the row's own see-through background counts for little.
-        const QImage shot = row->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const qreal scale = row->devicePixelRatioF();
-        // The chevron's slot: 10 wide, 12 in from the trailing edge, centred in height.
-        const QRect slot(qRound((row->width() - 22) * scale), qRound((row->height() / 2.0 - 5) * scale),
-                         qRound(10 * scale), qRound(10 * scale));
-        int brightest = 0;
-        for (int y = slot.top(); y <= slot.bottom(); ++y)
-            for (int x = slot.left(); x <= slot.right(); ++x) {
-                const QRgb c = shot.pixel(x, y);
-                brightest = std::max(brightest, qRed(c) + qGreen(c) + qBlue(c));
-            }
-        // #6A7888 (hovered) sums to 362, #4A5468 (resting) to 262.
-        QVERIFY2(brightest > 330, qPrintable(QString::number(brightest)));
+        const int justLeft = chevronDarkness(); // #6A7888 still, the hover colour
+        QTRY_COMPARE(row->hoverAmount(), 0.0);
+        const int rested = chevronDarkness(); // #4A5468
+        QVERIFY2(justLeft > rested + 20, qPrintable(u"%1 / %2"_s.arg(justLeft).arg(rested)));
     }
 
     // An error logged for a connection nobody asked for (a reconnect) marks the row by itself,
