@@ -614,6 +614,53 @@ private slots:
         QCOMPARE(w.diagnostics.autoPresentClusterId(), std::optional(id));
     }
 
+    // The hover's colours ease out with its background: the chevron of a row the pointer has
+    // just left still wears its hover colour, not the resting one at once.
+    void hoverColoursEaseOut()
+    {
+        SidebarWorld w({u"alpha"_s});
+        K8sClusterRow *row = w.clusterRow(0);
+        QVERIFY(!row->inputs().isSelected);
+        // The chevron's slot: 10 wide, 12 in from the trailing edge, centred in height. The
+        // chevron is its darkest colour, whatever lighter background the row stands on.
+        const auto chevronDarkness = [row] {
+            const QImage shot = row->grab().toImage();
+            const qreal scale = row->devicePixelRatioF();
+            const QRect slot(qRound((row->width() - 22) * scale), qRound((row->height() / 2.0 - 5) * scale),
+                             qRound(10 * scale), qRound(10 * scale));
+            int darkest = 3 * 255;
+            for (int y = slot.top(); y <= slot.bottom(); ++y)
+                for (int x = slot.left(); x <= slot.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    darkest = std::min(darkest, c.red() + c.green() + c.blue());
+                }
+            return darkest;
+        };
+        QTest::mouseMove(row, QPoint(row->width() / 2, row->height() / 2));
+        QTRY_COMPARE(row->hoverAmount(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        QVERIFY(!row->isHovered());
+        const int justLeft = chevronDarkness(); // #6A7888 still, the hover colour
+        QTRY_COMPARE(row->hoverAmount(), 0.0);
+        const int rested = chevronDarkness(); // #4A5468
+        QVERIFY2(justLeft > rested + 20, qPrintable(u"%1 / %2"_s.arg(justLeft).arg(rested)));
+    }
+
+    // An error logged for a connection nobody asked for (a reconnect) marks the row by itself,
+    // even when it is the attempt's last event.
+    void loggedErrorShowsTheHint()
+    {
+        SidebarWorld w({u"alpha"_s});
+        const QUuid id = w.cluster(0).id;
+        w.diagnostics.beginAttempt(id, u"alpha"_s, false);
+        w.diagnostics.record(id, K8sConnectionEventSeverity::error, u"Connect"_s, u"refused"_s);
+        QTRY_VERIFY(!w.diagnostics.events(id).isEmpty() && w.diagnostics.events(id).last().severity
+                                                               == K8sConnectionEventSeverity::error);
+        QVERIFY(w.diagnostics.failed(id));
+        QVERIFY(w.clusterRow(0)->hint()->isVisibleTo(w.panel.get()));
+    }
+
     // A title too long for its room takes a second line, broken between words (anywhere in a
     // single long word); what does not fit on the second is cut at its end.
     void titleLines_data()

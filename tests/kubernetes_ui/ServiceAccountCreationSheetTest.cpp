@@ -222,6 +222,33 @@ private slots:
         QVERIFY2(edge >= ground && edge - ground <= qRound(0.02 * 255), qPrintable(QString::number(edge)));
     }
 
+    // A chosen suggestion chip is outlined half a point wide too: its edge stands out from its
+    // tinted ground by half the accent's 0.3, where a full point would show all of it.
+    void chosenChipOutlineIsHalfAPoint()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        seedSecrets(w.store, w.record.id);
+        RBACSheetServices services;
+        services.store = &w.store;
+        ServiceAccountCreationSheet sheet(K8sResource::serviceAccounts, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.advancedButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.advancedSection()->shown().isMoving(), 20000);
+        sheet.namespacePicker()->setCurrentText(QStringLiteral("team-a"));
+        sheet.suggestion("regcred")->click();
+        QCoreApplication::processEvents();
+        QPushButton *chip = sheet.suggestion("regcred");
+        const QImage shot = chip->grab().toImage();
+        const qreal scale = shot.devicePixelRatio();
+        const int x = qRound(chip->width() / 2.0 * scale);
+        const int edge = qRed(shot.pixel(x, 0));
+        const int ground = qRed(shot.pixel(x, qRound(3 * scale)));
+        // Over the sheet's #181D27 the accent at 0.15 lifts the red by about 30, at 0.3 by 60.
+        QVERIFY2(edge > ground && edge - ground < 45, qPrintable(u"%1 over %2"_s.arg(edge).arg(ground)));
+    }
+
     // A namespace the cluster does not offer shows as no choice, and nothing is written back;
     // one it offers shows as chosen.
     void namespacePickerShowsOnlyAnOfferedChoice()

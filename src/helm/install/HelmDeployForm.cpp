@@ -1,21 +1,10 @@
 #include "helm/install/HelmDeployForm.h"
 
+#include "core/BlankText.h"
+
 using namespace Qt::StringLiterals;
 
 namespace obre {
-
-namespace {
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-} // namespace
 
 void HelmDeployForm::resetForChart(const HelmChartEntry &next)
 {

@@ -68,10 +68,13 @@ void K8sConnectionDiagnostics::append(const K8sConnectionEvent &event, const QUu
     events.append(event);
     if (events.size() > maxEvents)
         events.remove(0, events.size() - maxEvents);
+    // The flag is set before the change is told: a reader of the failed flag answers the signal.
+    const bool error = event.severity == K8sConnectionEventSeverity::error;
+    if (error)
+        m_failed.insert(clusterId, true);
     emit eventsChanged(clusterId);
-    if (event.severity != K8sConnectionEventSeverity::error)
+    if (!error)
         return;
-    m_failed.insert(clusterId, true);
     if (m_userInitiated.value(clusterId) && !m_autoPresented.contains(clusterId)) {
         m_autoPresented.insert(clusterId);
         m_autoPresent = clusterId;

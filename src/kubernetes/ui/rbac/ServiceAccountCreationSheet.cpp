@@ -24,12 +24,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The outline is half a point wide: one pixel at half the strength of its colour.
 QString chipStyle(bool chosen)
 {
     return chosen ? u"QPushButton { color: #F97316; background: rgba(249,115,22,0.1); font-size: 10px;"
-                    " border: 1px solid rgba(249,115,22,0.3); border-radius: 4px; padding: 3px 7px; }"_s
+                    " border: 1px solid rgba(249,115,22,0.15); border-radius: 4px; padding: 3px 7px; }"_s
                   : u"QPushButton { color: #A0A0A0; background: rgba(255,255,255,0.05); font-size: 10px;"
-                    " border: 1px solid rgba(255,255,255,0.06); border-radius: 4px; padding: 3px 7px; }"_s;
+                    " border: 1px solid rgba(255,255,255,0.03); border-radius: 4px; padding: 3px 7px; }"_s;
 }
 
 } // namespace

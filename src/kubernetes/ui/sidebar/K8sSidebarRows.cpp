@@ -260,7 +260,8 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool selected = m_inputs.isSelected;
-    const bool hovered = isHovered();
+    // Every hover colour moves with the hover's ease, not only the background.
+    const double hover = hoverAmount();
     const QRectF area = rect();
     if (selected)
         p.fillRect(area, faded(orange, 0.07));
@@ -272,7 +273,7 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
         fillRounded(p, QRectF(3.5, cy - 10, 3, 20), 1.5, orange);
 
     const QRectF tile(10, cy - 17, 34, 34);
-    fillRounded(p, tile, 8, faded(orange, selected ? 0.18 : hovered ? 0.10 : 0.06));
+    fillRounded(p, tile, 8, faded(orange, selected ? 0.18 : 0.06 + 0.04 * hover));
     if (m_inputs.isGenericProvider) {
         const QPixmap logo = Symbols::kubernetesLogo(24, devicePixelRatioF());
         p.drawPixmap(QRectF(tile.center().x() - 12, tile.center().y() - 12, 24, 24), logo, QRectF(logo.rect()));
@@ -282,7 +283,8 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
 
     // Trailing group, right to left: chevron, dot, hint.
     qreal right = area.width() - 12;
-    const QColor chevron = selected ? faded(orange, 0.8) : hovered ? QColor(0x6A, 0x78, 0x88) : QColor(0x4A, 0x54, 0x68);
+    const QColor chevron =
+        selected ? faded(orange, 0.8) : mixColors(QColor(0x4A, 0x54, 0x68), QColor(0x6A, 0x78, 0x88), hover);
     paintSymbol(p, u"chevron.right"_s, chevron, 9, QRectF(right - 10, cy - 5, 10, 10), 90 * m_turn.number());
     right -= 10 + 5;
     const QColor dot = m_inputs.statusColor ? m_inputs.statusColor() : QColor(0x3A, 0x41, 0x50);
@@ -306,14 +308,14 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
     // Each line keeps its height and shrinks its text before cutting it.
     const QFont titleShown = shrunkToFit(titleFont, name, textWidth, 0.82, p.device());
     p.setFont(titleShown);
-    p.setPen(selected ? QColor(0xFF, 0xE7, 0xC9) : hovered ? QColor(Qt::white) : faded(Qt::white, 0.95));
+    p.setPen(selected ? QColor(0xFF, 0xE7, 0xC9) : mixColors(faded(Qt::white, 0.95), Qt::white, hover));
     p.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(titleShown, p.device()).elidedText(name, Qt::ElideRight, textWidth));
     if (!name.isEmpty()) {
         y += titleMetrics.height() + 3;
         const QFont subShown = shrunkToFit(subFont, name, textWidth, 0.82, p.device());
         p.setFont(subShown);
-        p.setPen(hovered ? QColor(0xB5, 0xBF, 0xCB) : QColor(0x95, 0xA0, 0xAE));
+        p.setPen(mixColors(QColor(0x95, 0xA0, 0xAE), QColor(0xB5, 0xBF, 0xCB), hover));
         p.drawText(QRectF(textLeft, y, textWidth, subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(subShown, p.device()).elidedText(name, Qt::ElideMiddle, textWidth));
     }
@@ -388,11 +390,10 @@ void K8sSectionHeaderRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool hovered = isHovered();
     if (hoverAmount() > 0 && !m_active)
         p.fillRect(rect(), faded(Qt::white, 0.08 * hoverAmount()));
     const qreal cy = height() / 2.0;
-    const QColor plain = hovered ? QColor(Qt::white) : faded(Qt::white, 0.85);
+    const QColor plain = mixColors(faded(Qt::white, 0.85), Qt::white, hoverAmount());
     paintSymbol(p, u"chevron.right"_s, m_active ? QColor(0xF0, 0xA8, 0x78) : plain, 8, QRectF(10, cy - 5, 10, 10),
                 90 * m_turn.number());
     paintSymbol(p, icon(m_section), m_active ? orange : plain, 11.5, QRectF(25, cy - 7.5, 15, 15));
@@ -553,7 +554,7 @@ void K8sFlatNavRow::paintEvent(QPaintEvent *)
     if (m_active)
         fillRounded(p, QRectF(0, inner.top() + 6, 3, inner.height() - 12), 1, orange);
     const qreal cy = inner.center().y();
-    const QColor plain = isHovered() ? QColor(Qt::white) : faded(Qt::white, 0.82);
+    const QColor plain = mixColors(faded(Qt::white, 0.82), Qt::white, hoverAmount());
     paintSymbol(p, icon(m_section), m_active ? orange : plain, 11.5, QRectF(25, cy - 7.5, 15, 15));
 
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
