@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "monitoring/HostProbeRun.h"
+#include "monitoring/ProbeScripts.h"
 
 #include <QtTest>
 
@@ -92,6 +93,41 @@ private slots:
             QVERIFY(!failure.cause);
         else
             QCOMPARE(failure.cause, std::optional(classified.cause));
+    }
+
+    // The inventory script goes to the host as one line of 1455 characters, and both of its
+    // branches print every fact the parser reads, in the same order: the macOS branch is never
+    // run here, so its shape is the only check it gets.
+    void inventoryScriptShape()
+    {
+        const QString &script = ProbeScripts::inventory();
+        QVERIFY(!script.contains(u'\n'));
+        QCOMPARE(script.size(), 1455);
+        const QString darwin = QStringLiteral("; elif [ \"$_OS\" = \"Darwin\" ]; then   ");
+        const QString linuxThen = QStringLiteral("; then   ");
+        QCOMPARE(script.count(darwin), 1);
+        QVERIFY(script.endsWith(QStringLiteral("; fi")));
+        const qsizetype linuxAt = script.indexOf(linuxThen);
+        const qsizetype darwinAt = script.indexOf(darwin);
+        QVERIFY(linuxAt > 0 && linuxAt < darwinAt);
+        const QStringList head = script.first(linuxAt).split(QStringLiteral("; "));
+        QCOMPARE(head, (QStringList{QStringLiteral("_OS=$(uname -s 2>/dev/null)"),
+                                    QStringLiteral("echo \"OS_FAMILY:$_OS\""),
+                                    QStringLiteral("echo \"KERNEL:$(uname -r 2>/dev/null)\""),
+                                    QStringLiteral("echo \"ARCH:$(uname -m 2>/dev/null)\""),
+                                    QStringLiteral("if [ \"$_OS\" = \"Linux\" ]")}));
+        const QStringList keys{"DISTRO", "CPU_MODEL", "CPU_CORES", "CPU_THREADS", "RAM_KB", "GPU", "DISK"};
+        const auto keysOf = [](QStringView branch) {
+            QStringList found;
+            for (QStringView command : branch.split(QStringLiteral(";   ")))
+                found << (command.startsWith(u"echo \"") ? command.sliced(6).toString().section(u':', 0, 0)
+                                                         : command.toString());
+            return found;
+        };
+        const qsizetype linuxStart = linuxAt + linuxThen.size();
+        QCOMPARE(keysOf(QStringView(script).sliced(linuxStart, darwinAt - linuxStart)), keys);
+        const qsizetype darwinStart = darwinAt + darwin.size();
+        QCOMPARE(keysOf(QStringView(script).sliced(darwinStart, script.size() - 4 - darwinStart)), keys);
     }
 };
 
