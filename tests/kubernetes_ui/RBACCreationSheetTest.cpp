@@ -132,6 +132,12 @@ private slots:
         QTest::mouseClick(chipText, Qt::LeftButton);
         QVERIFY(input.field()->hasFocus());
         QCOMPARE(input.tokens(), (QStringList{"alice", "carol"}));
+        // "Add" adds and leaves the caret in the field for the next name.
+        input.field()->setText(QStringLiteral("dave"));
+        QTest::mouseClick(input.addButton(), Qt::LeftButton);
+        QCOMPARE(input.tokens(), (QStringList{"alice", "carol", "dave"}));
+        QVERIFY(input.field()->hasFocus());
+        QVERIFY(input.field()->text().isEmpty());
     }
 
     void pickersSearchAndSayWhyTheyAreEmpty()

@@ -164,6 +164,21 @@ private slots:
         QCOMPARE(QString::fromStdString(filled["rules"][0]["resourceNames"][0].as<std::string>()), "web");
     }
 
+    // Return hands the text on without the blanks at its ends (tabs and every Unicode space, not
+    // line breaks), never a blank one, and a repeated one as well; the field empties every time.
+    void theInlineInputHandsOnItsTrimmedText()
+    {
+        QStringList handed;
+        RBACInlineTokenInput input(u"other\u2026"_s, [&](const QString &text) { handed << text; });
+        input.show();
+        for (const QString &typed : {u" \u00A0apps\t\u2003"_s, u" \t\u00A0"_s, u"apps"_s, u"\tex ample\n "_s}) {
+            input.setText(typed);
+            QTest::keyClick(&input, Qt::Key_Return);
+            QVERIFY(input.text().isEmpty());
+        }
+        QCOMPARE(handed, (QStringList{u"apps"_s, u"apps"_s, u"ex ample\n"_s}));
+    }
+
     // Deleting renumbers the cards and each keeps its own folded state; deleting the only rule
     // leaves the rules message until a rule is added again. A ClusterRole has no namespace.
     void rulesAreAddedAndDeleted()

@@ -368,6 +368,21 @@ private slots:
         rec = runToEnd(driver, r);
         QCOMPARE(rec->last().failure->kind, RunbookDriverFailure::Case::launchFailed);
 
+        // An ssh that cannot start: the command, then the launch failure under ssh's usual path
+        // whatever program was tried.
+        BashSSHDriver::Options missing = options();
+        missing.program = m_work + QStringLiteral("/no-such-ssh");
+        BashSSHDriver absent(missing);
+        rec = runToEnd(absent, request(QStringLiteral("true")));
+        QCOMPARE(rec->events.size(), 2);
+        QCOMPARE(rec->events.first().kind, RunbookDriverEvent::Kind::command);
+        QVERIFY(rec->last().failure);
+        QCOMPARE(rec->last().failure->kind, RunbookDriverFailure::Case::launchFailed);
+        QVERIFY2(rec->last().failure->text.startsWith(QStringLiteral("failed to launch /usr/bin/ssh: "))
+                     && rec->last().failure->text.size() > 31,
+                 qPrintable(rec->last().failure->text));
+        QCOMPARE(rec->last().exitCode, std::nullopt);
+
         r.target = RunbookResolvedTarget{};
         r.target.kind = RunbookResolvedTarget::Kind::operatorLocal;
         rec = runToEnd(driver, r);

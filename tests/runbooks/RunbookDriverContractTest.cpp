@@ -229,14 +229,18 @@ private slots:
         QTest::addColumn<qint64>("timeout");
         QTest::addColumn<QStringList>("tail");
         QTest::addColumn<QString>("connect");
+        QTest::addColumn<qint64>("stop");
         const QString dest = QStringLiteral("deploy@web-1.example");
         const QString remote = QStringLiteral("bash -s");
-        QTest::newRow("22") << qint64(22) << qint64(0) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=5");
-        QTest::newRow("0") << qint64(0) << qint64(10) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=10");
-        QTest::newRow("-1") << qint64(-1) << qint64(10) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=10");
+        QTest::newRow("22") << qint64(22) << qint64(0) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=5")
+                            << qint64(1);
+        QTest::newRow("0") << qint64(0) << qint64(10) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=10")
+                           << qint64(10);
+        QTest::newRow("-1") << qint64(-1) << qint64(10) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=10")
+                            << qint64(10);
         QTest::newRow("2222") << qint64(2222) << qint64(300)
                               << QStringList{QStringLiteral("-p"), QStringLiteral("2222"), dest, remote}
-                              << QStringLiteral("ConnectTimeout=15");
+                              << QStringLiteral("ConnectTimeout=15") << qint64(300);
     }
 
     void sshArguments()
@@ -258,6 +262,9 @@ private slots:
                                                  QStringLiteral("-o"), QStringLiteral("BatchMode=yes")}
             + tail;
         QCOMPARE(args, expected);
+        // The step is stopped at its time limit, and never before a second has passed.
+        QFETCH(qint64, stop);
+        QCOMPARE(driver.stopAfter(timeout), std::chrono::seconds(stop));
 
         for (const QString &hostile : {QStringLiteral("-oProxyCommand=sh"), QStringLiteral("a b"), QStringLiteral("x\ny")})
             QVERIFY(!BashSSHDriver::target(demoSession(hostile)));

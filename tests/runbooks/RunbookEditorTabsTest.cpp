@@ -10,6 +10,7 @@
 #include "files/editor/ui/EditorHostView.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
+#include "runbooks/model/RunbookVocabulary.h"
 #include "runbooks/ui/RunbookEditorTabChip.h"
 #include "runbooks/ui/RunbookEditorTabsView.h"
 #include "runbooks/ui/RunbookTitleBarTabStrip.h"
@@ -81,6 +82,43 @@ class RunbookEditorTabsTest : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(engineReady); }
+
+    // Each runtime's symbol and script extension on the tab and the bar, and the highlighting
+    // its script is edited with; every step is its own document of the one pipeline-step editor.
+    void eachRuntimeShowsItsSymbolExtensionAndLanguage_data()
+    {
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<int>("language");
+        const QString code = u"chevron.left.forwardslash.chevron.right"_s;
+        const auto row = [](const char *name, RunbookRuntime runtime, const QString &symbol, const char *extension,
+                            EditorLanguage language) {
+            QTest::newRow(name) << int(runtime) << symbol << QString::fromLatin1(extension) << int(language);
+        };
+        row("bash", RunbookRuntime::bash, u"terminal"_s, "sh", EditorLanguage::shell);
+        row("python", RunbookRuntime::python, code, "py", EditorLanguage::python);
+        row("powershell", RunbookRuntime::powershell, code, "ps1", EditorLanguage::shell);
+        row("terraform", RunbookRuntime::terraform, u"cube.transparent"_s, "tf", EditorLanguage::terraform);
+        row("ansible", RunbookRuntime::ansible, u"gearshape.2"_s, "yml", EditorLanguage::yaml);
+        row("kubectl", RunbookRuntime::kubectl, u"puzzlepiece.extension"_s, "yaml", EditorLanguage::yaml);
+        row("helm", RunbookRuntime::helm, u"helm"_s, "yaml", EditorLanguage::yaml);
+        row("local", RunbookRuntime::local, u"terminal"_s, "sh", EditorLanguage::shell);
+        row("go", RunbookRuntime::go, code, "go", EditorLanguage::go);
+    }
+    void eachRuntimeShowsItsSymbolExtensionAndLanguage()
+    {
+        QFETCH(int, raw);
+        const auto runtime = RunbookRuntime(raw);
+        QFETCH(QString, extension);
+        QTEST(runtimeSymbolName(runtime), "symbol");
+        QTEST(int(RunbookEditorTabsView::editorLanguage(runtime)), "language");
+        const RunbookEditorTabChip chip(RunbookPipelineStep::make(u"step"_s, runtime, QString()), false, false, [] {},
+                                        [] {});
+        QCOMPARE(chip.titleText(), u"step."_s + extension);
+        QCOMPARE(RunbookEditorTabsView::documentUri(QUuid(u"0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d"_s)),
+                 u"obre-monaco://pipeline-step-0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D"_s);
+    }
 
     // A chip wears the selected fill while active (hovered or not), the hovered fill while the
     // pointer is over it inactive, and no background otherwise.

@@ -171,6 +171,17 @@ private slots:
         QTest::newRow("dns before refused") << "dns failed; connection refused" << bridge;
         QTest::newRow("publickey") << "permission denied (publickey)." << bridge;
         QTest::newRow("network is unreachable") << "connect: network is unreachable" << bridge;
+        // Each rule's text on its own, so that none of them is carried by another.
+        QTest::newRow("address already in use alone") << "listen: address already in use" << local;
+        QTest::newRow("bind alone") << "cannot bind to 127.0.0.1:8080" << local;
+        QTest::newRow("could not resolve") << "could not resolve hostname web: name unknown" << bridge;
+        QTest::newRow("permission denied alone") << "permission denied, please try again." << bridge;
+        QTest::newRow("authentication") << "too many authentication failures" << bridge;
+        QTest::newRow("publickey alone") << "no more publickey methods" << bridge;
+        QTest::newRow("host unreachable") << "connect to host web: host unreachable" << bridge;
+        QTest::newRow("no route") << "connect to host web: no route to host" << bridge;
+        QTest::newRow("network unreachable") << "connect: network unreachable" << bridge;
+        QTest::newRow("connection refused alone") << "channel 2: open failed: connection refused" << target;
         QTest::newRow("kubectl exit") << "kubectl exited with code 1" << all;
         QTest::newRow("port not available") << "port 8080 not available" << all;
         QTest::newRow("empty") << "" << all;
@@ -188,6 +199,10 @@ private slots:
         QCOMPARE(segmentColor(H::failed, H::healthy), QStringLiteral("#F87171"));
         QCOMPARE(segmentColor(H::checking, H::healthy), QStringLiteral("#F59E0B"));
         QCOMPARE(segmentColor(H::healthy, H::healthy), QStringLiteral("#34C759"));
+        QCOMPARE(segmentColor(H::inactive, H::checking), QStringLiteral("#6E6E6E"));
+        const QStringList hopColours{hopColor(H::healthy), hopColor(H::checking), hopColor(H::failed),
+                                     hopColor(H::unverified), hopColor(H::inactive)};
+        QCOMPARE(hopColours, (QStringList{"#34C759", "#F59E0B", "#F87171", "#6E6E6E", "#6E6E6E"}));
         QCOMPARE(hops(H::healthy, H::failed, H::unverified).summaryColor(), QStringLiteral("#F87171"));
         QCOMPARE(hops(H::healthy, H::healthy, H::healthy, true).summaryColor(), QStringLiteral("#34C759"));
         QCOMPARE(TopologyHealth::unverified.summaryColor(), QStringLiteral("#6E6E6E"));

@@ -112,6 +112,8 @@ private:
             return;
         }
         if (status == sshFailureStatus) {
+            // Decoded leniently: a tail cut inside a character, or a message in another
+            // encoding, still holds ssh's own words for the classifier.
             const auto classified = classifyConnectivityFailure(QString::fromUtf8(m_stderrTail), status,
                                                                 QStringLiteral("runbook:ssh:") + m_host);
             if (classified.cause != ConnectivityFailureCause::unknown) {

@@ -1,5 +1,7 @@
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 
+#include "core/BlankText.h"
+
 #include "platform/ui/FlowLayout.h"
 #include "kubernetes/models/PolicyRuleEdits.h"
 #include "kubernetes/ui/rbac/RBACResourceCatalog.h"
@@ -144,20 +146,10 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
         quick->addWidget(button);
         m_groupButtons.append(button);
     }
-    m_otherGroup = new QLineEdit;
-    m_otherGroup->setObjectName(u"RBACOtherGroup"_s);
-    m_otherGroup->setPlaceholderText(u"other\u2026"_s);
-    m_otherGroup->setFrame(false);
-    // An 80-point field inside 7 points left and right; the outline turns orange with focus.
-    m_otherGroup->setFixedWidth(94);
-    m_otherGroup->setStyleSheet(u"QLineEdit { background: rgba(255,255,255,0.05); color: #E8E8E8; font-size: 10px;"
-                                " border: 1px solid rgba(255,255,255,0.06); border-radius: 4px; padding: 3px 6px; }"
-                                "QLineEdit:focus { border: 1px solid rgba(249,115,22,0.4); }"_s);
-    connect(m_otherGroup, &QLineEdit::returnPressed, this, [this] {
-        const QString typed = m_otherGroup->text();
-        m_otherGroup->clear();
-        edit([&](Rule &r) { edits::addAPIGroup(r, typed); });
+    m_otherGroup = new RBACInlineTokenInput(u"other\u2026"_s, [this](const QString &group) {
+        edit([&](Rule &r) { edits::addAPIGroup(r, group); });
     });
+    m_otherGroup->setObjectName(u"RBACOtherGroup"_s);
     quick->addWidget(m_otherGroup);
     quick->addStretch();
     quickScroll->setWidget(quickRow);
@@ -264,6 +256,49 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     setIndex(1);
     refresh();
     HairlineOutline::apply(this, QColor(255, 255, 255, qRound(0.07 * 255)), 8);
+}
+
+RBACInlineTokenInput::RBACInlineTokenInput(const QString &placeholder,
+                                           std::function<void(const QString &)> onCommit, QWidget *parent)
+    : QLineEdit(parent)
+    , m_onCommit(std::move(onCommit))
+{
+    setPlaceholderText(placeholder);
+    setFrame(false);
+    // An 80-point field inside 7 points left and right, 4 above and below.
+    setFixedWidth(94);
+    setStyleSheet(u"QLineEdit { background: rgba(255,255,255,0.05); color: #E8E8E8; font-size: 10px;"
+                  " border: none; border-radius: 4px; padding: 4px 7px; }"_s);
+    paintOutline();
+    connect(this, &QLineEdit::returnPressed, this, &RBACInlineTokenInput::commit);
+}
+
+void RBACInlineTokenInput::commit()
+{
+    const QString typed = trimBlanks(text());
+    clear();
+    if (!typed.isEmpty() && m_onCommit)
+        m_onCommit(typed);
+}
+
+void RBACInlineTokenInput::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    paintOutline();
+}
+
+void RBACInlineTokenInput::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    paintOutline();
+}
+
+// Half a point, orange while the field has focus: a style sheet border can't be that thin.
+void RBACInlineTokenInput::paintOutline()
+{
+    HairlineOutline::apply(this, hasFocus() ? QColor(0xF9, 0x73, 0x16, qRound(0.4 * 255))
+                                            : QColor(255, 255, 255, qRound(0.06 * 255)),
+                           4);
 }
 
 void RBACRuleEditor::setIndex(int index)

@@ -6,10 +6,12 @@
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 
 #include <QFrame>
+#include <QLineEdit>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -18,6 +20,27 @@ namespace obre {
 class FlowLayout;
 class RBACResourcePicker;
 class RBACTokenizedInput;
+
+// A compact field of a name the caller keeps: Return hands its text, without the blanks at its
+// ends, to `onCommit` and empties the field. A blank text is not handed on; whether the name is
+// already kept is the caller's concern.
+class RBACInlineTokenInput : public QLineEdit {
+    Q_OBJECT
+public:
+    RBACInlineTokenInput(const QString &placeholder, std::function<void(const QString &)> onCommit,
+                         QWidget *parent = nullptr);
+
+    void commit();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void paintOutline();
+
+    std::function<void(const QString &)> m_onCommit;
+};
 
 // The card of one policy rule: its API groups, resources, verbs and, folded away at first, its
 // resource names. It edits its own copy and reports each change; the sheet owns the rule.
@@ -39,7 +62,7 @@ public:
     QPushButton *allResourcesButton() const { return m_allResources; }
     QPushButton *resourceNamesButton() const { return m_namesButton; }
     RBACResourcePicker *resourcePicker() const { return m_picker; }
-    QLineEdit *otherGroupField() const { return m_otherGroup; }
+    RBACInlineTokenInput *otherGroupField() const { return m_otherGroup; }
     RBACTokenizedInput *resourceNames() const { return m_names; }
     // The quick group, verb and preset buttons by their text.
     QPushButton *groupButton(const QString &display) const;
@@ -68,7 +91,7 @@ private:
     QWidget *m_groupChips;
     FlowLayout *m_groupFlow;
     QList<QPushButton *> m_groupButtons;
-    QLineEdit *m_otherGroup;
+    RBACInlineTokenInput *m_otherGroup;
     QWidget *m_resourceChips;
     FlowLayout *m_resourceFlow;
     QLabel *m_resourcesMessage;
