@@ -339,6 +339,38 @@ private slots:
         QVERIFY(sidebar.inFlightRows().isEmpty());
     }
 
+    // In-flight rows follow the start times, newest on top, whichever project each run
+    // belongs to; a click opens that row's own project.
+    void sidebarInFlightNewestFirst()
+    {
+        AuditedStore s;
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject web = s.create(QStringLiteral("Restart web"), QString());
+        const RunbookProject db = s.create(QStringLiteral("Vacuum db"), QString());
+        RunbooksV2Sidebar sidebar(app->navigation(), s.store, *runs.registry);
+        sidebar.resize(260, 420);
+        sidebar.show();
+
+        QList<std::shared_ptr<RunbookExecutionState>> started;
+        for (const RunbookProject &project : {web, web, db}) {
+            started << runs.start(project);
+            QTest::qWait(5); // distinct start times
+        }
+        QCOMPARE(titles(sidebar.inFlightRows()),
+                 (QStringList{QStringLiteral("Vacuum db"), QStringLiteral("Restart web"), QStringLiteral("Restart web")}));
+        QTest::mouseClick(sidebar.inFlightRows()[0], Qt::LeftButton);
+        QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), db.id);
+        QTest::mouseClick(sidebar.inFlightRows()[2], Qt::LeftButton);
+        QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+
+        for (const auto &run : started)
+            runs.registry->cancel(run->executionId);
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
+        QVERIFY(sidebar.inFlightRows().isEmpty());
+    }
+
     // OUTPUT shows the open project's own run as lines stream in, before a newer run of
     // another project, and that one only while the project has none.
     void outputFollowsTheProjectsRun()
