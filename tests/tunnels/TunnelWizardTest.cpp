@@ -376,6 +376,16 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(started.size(), 1);
         QTRY_VERIFY(logged(QStringLiteral("Auto-start: no session found for new tunnel 'web2'")));
+
+        // A dynamic forward's line ends in "dynamic proxy", and its destination is no recent value.
+        form.type = TunnelForwardingType::dynamic;
+        form.label = QStringLiteral("socks");
+        form.localPort = QStringLiteral("1080");
+        form.autoStart = false;
+        const QStringList rememberedBefore = remembered;
+        QVERIFY(saveTunnelForm(form, std::nullopt, services));
+        QTRY_VERIFY(logged(QStringLiteral("Created tunnel 'socks': :1080 \u2192 dynamic proxy")));
+        QCOMPARE(remembered, rememberedBefore);
     }
 };
 
