@@ -266,6 +266,35 @@ private slots:
         QCOMPARE(TunnelWizardForm::sshSessionNames({}), QStringList{TunnelWizardForm::noSessionsEntry()});
     }
 
+    // A new tunnel's form, the port suggestions in their order, and the session drop-down's
+    // names: the SSH sessions only, in saved order.
+    void initialFormAndSessionNames()
+    {
+        const TunnelWizardForm form;
+        QCOMPARE(form.type, TunnelForwardingType::local);
+        QCOMPARE(form.label, QStringLiteral("My Tunnel"));
+        QCOMPARE(form.localPort, QString());
+        QCOMPARE(form.bindAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(form.selectedSession, QStringLiteral("Select SSH Session..."));
+        QCOMPARE(form.selectedSessionId, std::nullopt);
+        QCOMPARE(form.destinationAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(form.destinationPort, QString());
+        QVERIFY(form.autoStart);
+        QVERIFY(!form.useDirectHost);
+        QCOMPARE(form.directHost, QString());
+        QCOMPARE(form.directSSHPort, QStringLiteral("22"));
+        QCOMPARE(form.directUsername, QString());
+        QCOMPARE(TunnelWizardForm::destPortSuggestions(),
+                 (QStringList{QStringLiteral("80"), QStringLiteral("443"), QStringLiteral("3306"), QStringLiteral("5432"),
+                              QStringLiteral("3389"), QStringLiteral("5900"), QStringLiteral("6379"), QStringLiteral("22")}));
+
+        Session desktop = sshSession(QStringLiteral("desktop"));
+        desktop.type = SessionType::rdp;
+        const QList<Session> sessions{sshSession(QStringLiteral("web")), desktop, sshSession(QStringLiteral("db"))};
+        QCOMPARE(TunnelWizardForm::sshSessionNames(sessions), (QStringList{QStringLiteral("web"), QStringLiteral("db")}));
+        QCOMPARE(TunnelWizardForm::sshSessionNames({desktop}), QStringList{QStringLiteral("No SSH Sessions Found")});
+    }
+
     void portSuggestionsAndHints()
     {
         TunnelConfig used;
