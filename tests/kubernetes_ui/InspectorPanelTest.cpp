@@ -182,6 +182,43 @@ private slots:
 
     // The close button's "xmark" is the kit's 9-point symbol, as large as the header's own
     // symbol of that size draws it.
+    // The network and policy header's second row: every chip in list order, equal texts too;
+    // the age only when it is not empty ("—" shows); with neither, only its 7-point foot.
+    void compactHeaderSecondRow_data()
+    {
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QString>("age");
+        QTest::newRow("repeated chips and an age") << QStringList{u"shop"_s, u"shop"_s} << u"3d"_s;
+        QTest::newRow("no creation time") << QStringList{u"ClusterIP"_s} << u"\u2014"_s;
+        QTest::newRow("empty age") << QStringList{u"ClusterIP"_s} << QString();
+        QTest::newRow("nothing") << QStringList{} << QString();
+    }
+    void compactHeaderSecondRow()
+    {
+        QFETCH(QStringList, chips);
+        QFETCH(QString, age);
+        InspHeader header;
+        header.title = u"web"_s;
+        header.compact = true;
+        for (const QString &text : chips)
+            header.chips << InspChip{text, Qt::gray};
+        header.age = age;
+        InspPanelHeader band(header, {});
+        QWidget *row = band.findChild<QWidget *>(u"chips"_s);
+        QVERIFY(row);
+        QStringList shown;
+        for (InspStatusChip *chip : row->findChildren<InspStatusChip *>())
+            shown << chip->text();
+        QCOMPARE(shown, chips);
+        auto *ageText = row->findChild<InspText *>(u"age"_s);
+        QCOMPARE(ageText != nullptr, !age.isEmpty());
+        if (ageText)
+            QCOMPARE(ageText->text(), age);
+        if (chips.isEmpty() && age.isEmpty())
+            QCOMPARE(row->sizeHint().height(), 7);
+        QCOMPARE(band.sizeHint().height(), 34 + row->sizeHint().height());
+    }
+
     void closeSymbolIsTheKitsNinePointSymbol()
     {
         InspCloseButton close;

@@ -339,6 +339,98 @@ private slots:
         QVERIFY(sidebar.inFlightRows().isEmpty());
     }
 
+    // A row on the selection is amber (its fill at 10 %, its title in full) whether or not the
+    // pointer is over it; a hovered row is lit white at 10 %; any other row shows the sidebar.
+    void sidebarRowLooks()
+    {
+        AuditedStore s;
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject web = s.create(QStringLiteral("Restart web"), QString());
+        RunbooksV2Sidebar sidebar(app->navigation(), s.store, *runs.registry);
+        sidebar.resize(260, 300);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        SidebarRowButton *library = sidebar.libraryRow();
+        SidebarRowButton *row = sidebar.projectRows().at(0);
+        const QColor background(0x19, 0x1A, 0x1B);
+        const auto over = [&background](const QColor &tint, double opacity) {
+            return QColor(qRound(background.red() * (1 - opacity) + tint.red() * opacity),
+                          qRound(background.green() * (1 - opacity) + tint.green() * opacity),
+                          qRound(background.blue() * (1 - opacity) + tint.blue() * opacity));
+        };
+        const QColor amber = over(QColor(0xF5, 0x9E, 0x0B), 0.10);
+        const QColor lit = over(Qt::white, 0.10);
+        // Inside the row, clear of its rounded border and its content.
+        const auto fill = [&sidebar](SidebarRowButton *r) {
+            const QImage picture = sidebar.grab().toImage();
+            return picture.pixelColor(r->mapTo(&sidebar, QPoint(r->width() - 5, r->height() / 2)));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        const auto titleColor = [](SidebarRowButton *r) {
+            return r->findChild<QLabel *>(QStringLiteral("rowTitle"))->palette().color(QPalette::WindowText);
+        };
+        const auto hover = [](SidebarRowButton *r, bool in) {
+            if (in) {
+                const QPointF at(r->width() / 2.0, r->height() / 2.0);
+                QEnterEvent enter(at, at, r->mapToGlobal(at));
+                QApplication::sendEvent(r, &enter);
+            } else {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(r, &leave);
+            }
+        };
+
+        QVERIFY2(near(fill(library), amber), qPrintable(fill(library).name()));
+        QCOMPARE(titleColor(library), QColor(0xF5, 0x9E, 0x0B));
+        QVERIFY2(near(fill(row), background), qPrintable(fill(row).name()));
+        QCOMPARE(titleColor(row), QColor(0xE8, 0xE8, 0xE8));
+        hover(row, true);
+        QVERIFY2(near(fill(row), lit), qPrintable(fill(row).name()));
+        app->navigation().setSelectedRunbookProjectId(web.id);
+        QVERIFY2(near(fill(row), amber), qPrintable(fill(row).name()));
+        QCOMPARE(titleColor(row), QColor(0xF5, 0x9E, 0x0B));
+        QVERIFY2(near(fill(library), background), qPrintable(fill(library).name()));
+        hover(row, false);
+        QVERIFY2(near(fill(row), amber), qPrintable(fill(row).name()));
+    }
+
+    // In-flight rows follow the start times, newest on top, whichever project each run
+    // belongs to; a click opens that row's own project.
+    void sidebarInFlightNewestFirst()
+    {
+        AuditedStore s;
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject web = s.create(QStringLiteral("Restart web"), QString());
+        const RunbookProject db = s.create(QStringLiteral("Vacuum db"), QString());
+        RunbooksV2Sidebar sidebar(app->navigation(), s.store, *runs.registry);
+        sidebar.resize(260, 420);
+        sidebar.show();
+
+        QList<std::shared_ptr<RunbookExecutionState>> started;
+        for (const RunbookProject &project : {web, web, db}) {
+            started << runs.start(project);
+            QTest::qWait(5); // distinct start times
+        }
+        QCOMPARE(titles(sidebar.inFlightRows()),
+                 (QStringList{QStringLiteral("Vacuum db"), QStringLiteral("Restart web"), QStringLiteral("Restart web")}));
+        QTest::mouseClick(sidebar.inFlightRows()[0], Qt::LeftButton);
+        QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), db.id);
+        QTest::mouseClick(sidebar.inFlightRows()[2], Qt::LeftButton);
+        QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+
+        for (const auto &run : started)
+            runs.registry->cancel(run->executionId);
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
+        QVERIFY(sidebar.inFlightRows().isEmpty());
+    }
+
     // OUTPUT shows the open project's own run as lines stream in, before a newer run of
     // another project, and that one only while the project has none.
     void outputFollowsTheProjectsRun()

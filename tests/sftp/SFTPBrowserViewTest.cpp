@@ -336,6 +336,38 @@ private slots:
         }
         saveShot(editor, "remote-editor-changed");
     }
+
+    // A file opened through sudo says so in an amber badge after the title; the modified
+    // marker shows only while the text differs from the file as opened.
+    void sudoBadgeAndModifiedMarker()
+    {
+        RemoteFileEditorView plain(QStringLiteral("app.conf"), QStringLiteral("/etc/app.conf"), QStringLiteral("a"), false);
+        QVERIFY(!plain.findChild<QLabel *>(QStringLiteral("sudoBadge")));
+        RemoteFileEditorView editor(QStringLiteral("shadow"), QStringLiteral("/etc/shadow"), QStringLiteral("a"), true);
+        editor.resize(1000, 650);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto *badge = editor.findChild<QLabel *>(QStringLiteral("sudoBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), QStringLiteral(" SUDO "));
+        QCOMPARE(badge->grab().toImage().pixelColor(1, badge->height() / 2), QColor(0xF5, 0x9E, 0x0B));
+        // The amber hugs its text, centred on the title's line, not the header's full height.
+        QCOMPARE(badge->height(), badge->sizeHint().height());
+        auto *title = editor.findChildren<QLabel *>().value(0);
+        QCOMPARE(title->text(), QStringLiteral("  File Editor  "));
+        QVERIFY(std::abs(badge->geometry().center().y() - title->geometry().center().y()) <= 1);
+        QLabel *marker = nullptr;
+        for (QLabel *label : editor.findChildren<QLabel *>())
+            if (label->text() == QStringLiteral(" \u25CF Modified"))
+                marker = label;
+        QVERIFY(marker);
+        QVERIFY(!marker->isVisible());
+        editor.setEditedText(QStringLiteral("ab"));
+        QVERIFY(marker->isVisible());
+        editor.setEditedText(QStringLiteral("a")); // typed and taken back: unchanged again
+        QVERIFY(!marker->isVisible());
+        saveShot(editor, "remote-editor-sudo");
+    }
 };
 
 class SFTPBrowserViewTest : public QObject {

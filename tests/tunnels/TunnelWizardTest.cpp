@@ -266,6 +266,35 @@ private slots:
         QCOMPARE(TunnelWizardForm::sshSessionNames({}), QStringList{TunnelWizardForm::noSessionsEntry()});
     }
 
+    // A new tunnel's form, the port suggestions in their order, and the session drop-down's
+    // names: the SSH sessions only, in saved order.
+    void initialFormAndSessionNames()
+    {
+        const TunnelWizardForm form;
+        QCOMPARE(form.type, TunnelForwardingType::local);
+        QCOMPARE(form.label, QStringLiteral("My Tunnel"));
+        QCOMPARE(form.localPort, QString());
+        QCOMPARE(form.bindAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(form.selectedSession, QStringLiteral("Select SSH Session..."));
+        QCOMPARE(form.selectedSessionId, std::nullopt);
+        QCOMPARE(form.destinationAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(form.destinationPort, QString());
+        QVERIFY(form.autoStart);
+        QVERIFY(!form.useDirectHost);
+        QCOMPARE(form.directHost, QString());
+        QCOMPARE(form.directSSHPort, QStringLiteral("22"));
+        QCOMPARE(form.directUsername, QString());
+        QCOMPARE(TunnelWizardForm::destPortSuggestions(),
+                 (QStringList{QStringLiteral("80"), QStringLiteral("443"), QStringLiteral("3306"), QStringLiteral("5432"),
+                              QStringLiteral("3389"), QStringLiteral("5900"), QStringLiteral("6379"), QStringLiteral("22")}));
+
+        Session desktop = sshSession(QStringLiteral("desktop"));
+        desktop.type = SessionType::rdp;
+        const QList<Session> sessions{sshSession(QStringLiteral("web")), desktop, sshSession(QStringLiteral("db"))};
+        QCOMPARE(TunnelWizardForm::sshSessionNames(sessions), (QStringList{QStringLiteral("web"), QStringLiteral("db")}));
+        QCOMPARE(TunnelWizardForm::sshSessionNames({desktop}), QStringList{QStringLiteral("No SSH Sessions Found")});
+    }
+
     void portSuggestionsAndHints()
     {
         TunnelConfig used;
@@ -376,6 +405,16 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(started.size(), 1);
         QTRY_VERIFY(logged(QStringLiteral("Auto-start: no session found for new tunnel 'web2'")));
+
+        // A dynamic forward's line ends in "dynamic proxy", and its destination is no recent value.
+        form.type = TunnelForwardingType::dynamic;
+        form.label = QStringLiteral("socks");
+        form.localPort = QStringLiteral("1080");
+        form.autoStart = false;
+        const QStringList rememberedBefore = remembered;
+        QVERIFY(saveTunnelForm(form, std::nullopt, services));
+        QTRY_VERIFY(logged(QStringLiteral("Created tunnel 'socks': :1080 \u2192 dynamic proxy")));
+        QCOMPARE(remembered, rememberedBefore);
     }
 };
 

@@ -464,11 +464,25 @@ private slots:
             messages << title + QLatin1Char('|') + message;
             return answer;
         };
+        // The title names the saved label, not one typed and not saved yet.
+        QLineEdit *label = nullptr;
+        for (QLineEdit *edit : view.findChildren<QLineEdit *>())
+            if (edit->text() == u"db")
+                label = edit;
+        QVERIFY(label);
+        QTest::keyClicks(label, QStringLiteral("-new"));
+        QCOMPARE(view.form().label, QStringLiteral("db-new"));
         view.confirmDeleteTunnel();
         QVERIFY(f.deleted.isEmpty());
         QCOMPARE(messages.first(),
                  QStringLiteral("Delete \"db\"?|The tunnel is currently running. It will be stopped "
                                 "and then permanently removed."));
+        f.running = false;
+        view.confirmDeleteTunnel();
+        QVERIFY(f.deleted.isEmpty());
+        QCOMPARE(messages.last(),
+                 QStringLiteral("Delete \"db\"?|This will permanently remove the tunnel configuration. This "
+                                "cannot be undone."));
         answer = QStringLiteral("Delete");
         QSignalSpy closed(&view, &TunnelWizardView::closed);
         view.confirmDeleteTunnel();

@@ -155,6 +155,8 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
         auto *sudo = new QLabel(u" SUDO "_s, header);
         sudo->setObjectName(u"sudoBadge"_s);
         sudo->setStyleSheet(u"color: black; background: #F59E0B; font-size: 9px; font-weight: 700; border-radius: 3px;"_s);
+        // As tall as its text: the row would stretch the amber to the buttons' height.
+        sudo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addSpacing(4);
         row->addWidget(sudo);
     }
