@@ -18,6 +18,9 @@ class MotionValue;
 // modified marker, Copy All, the file name, Save and Exit) above the editor. It edits in
 // memory only; saving hands the whole text to the browser, which reports back. Leaving with
 // unsaved changes asks first, and "Save & Exit" leaves only once the save succeeded.
+// The text is edited in the same code editor as the other files of the window, rather than in a
+// plain text view: one editor with its find bar, colours and large-file handling everywhere, so
+// the font, wrapping and background are the code editor's own.
 class RemoteFileEditorView : public QWidget {
     Q_OBJECT
 public:
