@@ -1534,6 +1534,57 @@ private slots:
     }
 
     // The panels in place of the page.
+    // Which content a tab shows, first match winning: no address, an invalidated state or a
+    // deleted tunnel, a stopped linked tunnel, then the page. A linked tunnel the store no
+    // longer holds does not keep the page back.
+    void contentSelection_data()
+    {
+        QTest::addColumn<bool>("hasURL");
+        QTest::addColumn<bool>("invalidated");
+        QTest::addColumn<bool>("wasDeleted");
+        QTest::addColumn<int>("link"); // 0: none, 1: a stopped tunnel, 2: a running one, 3: a gone one
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("no address beats everything") << false << true << true << 1 << u"No URL"_s;
+        QTest::newRow("invalidated while the tunnel runs") << true << true << false << 2 << u"Tunnel deleted"_s;
+        QTest::newRow("deleted beats stopped") << true << false << true << 1 << u"Tunnel deleted"_s;
+        QTest::newRow("stopped") << true << false << false << 1 << u"Tunnel is stopped"_s;
+        QTest::newRow("tunnel gone from the store") << true << false << false << 3 << QString();
+        QTest::newRow("no linked tunnel beside a stopped one") << true << false << false << 0 << QString();
+    }
+    void contentSelection()
+    {
+        QFETCH(bool, hasURL);
+        QFETCH(bool, invalidated);
+        QFETCH(bool, wasDeleted);
+        QFETCH(int, link);
+        QFETCH(QString, panel);
+        TunnelsStore tunnels;
+        TunnelConfig stopped;
+        stopped.id = QUuid::createUuid();
+        TunnelConfig running;
+        running.id = QUuid::createUuid();
+        running.isRunning = true;
+        tunnels.setTunnels({stopped, running});
+        WebWorkspaceServices s = services();
+        s.tunnels = &tunnels;
+        auto state = std::make_shared<WebTabState>();
+        if (invalidated)
+            state->invalidate(QStringLiteral("Tunnel deleted"));
+        const std::optional<QUuid> linked = link == 1   ? std::optional(stopped.id)
+                                            : link == 2 ? std::optional(running.id)
+                                            : link == 3 ? std::optional(QUuid::createUuid())
+                                                        : std::nullopt;
+        const std::optional<QUrl> url =
+            hasURL ? std::optional(QUrl(QStringLiteral("http://127.0.0.1:9/"))) : std::nullopt;
+        WebWorkspaceView view({QUuid::createUuid(), url, linked, wasDeleted, false, QStringLiteral("dev")}, state, s);
+        QCOMPARE(view.panelTitle(), panel);
+        QCOMPARE(view.webView() != nullptr, panel.isEmpty());
+        if (!panel.isEmpty()) {
+            view.resize(1000, 650);
+            saveShot(view, u"web-panel-"_s + panel.toLower().replace(u' ', u'-'));
+        }
+    }
+
     void panels()
     {
         auto none = open(std::make_shared<WebTabState>(), std::nullopt, services());

@@ -15,6 +15,7 @@
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "platform/ui/HoverHighlight.h"
 
 #include <QTest>
 
@@ -380,6 +381,21 @@ private slots:
         QVERIFY(pane->panel());
         QCOMPARE(pane->panel()->header()->findChild<InspText *>(u"title"_s)->text(), u"db"_s);
         QCOMPARE(pane->panel()->row(u"Ready"_s)->value()->text(), u"1"_s);
+        // Its YAML capsule takes the header buttons' plain white highlight and no help tag, and
+        // opens the set's own object.
+        InspHeaderActionButton *setYaml = pane->panel()->header()->actionButtons().value(0);
+        QVERIFY(setYaml && setYaml->text() == u"YAML"_s);
+        const auto *setHover = setYaml->findChild<HoverHighlight *>();
+        QVERIFY(setHover);
+        QCOMPARE(setHover->cornerRadius(), 10.0);
+        QCOMPARE(setYaml->toolTip(), QString());
+        QTest::mouseClick(setYaml, Qt::LeftButton);
+        QCOMPARE(view.drawer()->tab(), K8sDrawerTab::yaml);
+        QVERIFY(f.store.activeYAMLSession());
+        QCOMPARE(f.store.activeYAMLSession()->path, u"/apis/apps/v1/namespaces/shop/statefulsets/db"_s);
+        QCOMPARE(f.store.activeYAMLSession()->resourceKind, u"StatefulSet"_s);
+        QCOMPARE(f.store.activeYAMLSession()->resourceName, u"db"_s);
+        QCOMPARE(f.store.activeYAMLSession()->namespace_, u"shop"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pane->layout()->activate();
         saveShot(*pane, u"inspector-statefulset"_s);

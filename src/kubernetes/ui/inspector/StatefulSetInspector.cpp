@@ -21,6 +21,7 @@ InspectorContent statefulSetContent(const kube::StatefulSet &statefulSet, const 
     content.header.statusDotColor = health;
     content.header.iconSystemName = QStringLiteral("cylinder.split.1x2");
     content.header.actions = {insp::yamlAction(context.openYaml)};
+    content.header.plainHover = true;
     content.header.chips = {{kube::namespaceOrDefault(statefulSet.metadata), InspStyle::accent}};
     content.header.age = kube::ageText(statefulSet.metadata, context.now);
 
