@@ -540,6 +540,14 @@ private slots:
         QVERIFY(!state.navigation().isWaiting<TunnelPresetRequest>());
         apptest::shoot(*view, "tunnel-presets-loaded");
 
+        // Delete is drawn as a destructive item; Load is not.
+        QVERIFY(item("db", "Delete")->property("destructive").toBool());
+        QVERIFY(!item("db", "Load")->property("destructive").toBool());
+        for (QAction *action : button->menu()->actions())
+            if (action->text() == "db" && action->menu()) {
+                action->menu()->adjustSize();
+                apptest::shoot(*action->menu(), "tunnel-preset-items");
+            }
         item("db", "Delete")->trigger();
         QCOMPARE(titles(), QStringList{"web"});
         TunnelPresetStore reread(store.fileURL());

@@ -6,6 +6,7 @@
 #include "appstate/AppState.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -162,7 +163,7 @@ void SidebarHeaderTools::fillPresetsMenu(QMenu &menu)
             navigation.request(TunnelPresetRequest{preset});
             navigation.setAddingTunnel(true);
         });
-        connect(item->addAction(QStringLiteral("Delete")), &QAction::triggered, this, [store, id = preset.id] {
+        connect(addDestructiveAction(*item, QStringLiteral("Delete")), &QAction::triggered, this, [store, id = preset.id] {
             QList<TunnelPreset> kept = store->presets();
             kept.removeIf([&](const TunnelPreset &p) { return p.id == id; });
             store->setPresets(kept);
