@@ -81,6 +81,14 @@ void shareStyles(K8sRow &row)
     kept.insert(seed, row.styles);
 }
 
+void fitLists(K8sRow &row)
+{
+    if (row.texts.capacity() > row.texts.size())
+        row.texts.squeeze();
+    if (row.sortKeys.capacity() > row.sortKeys.size())
+        row.sortKeys.squeeze();
+}
+
 QString repeated(const QString &text)
 {
     // Rows of a large list are built on the pool's threads; each keeps texts of its own, so

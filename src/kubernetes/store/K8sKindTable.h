@@ -86,6 +86,9 @@ namespace kinds {
 // Gives the row the copy of its cell styles that rows built before it on this thread hold,
 // when they are equal (most rows of a kind are styled alike).
 void shareStyles(K8sRow &row);
+// Gives back the room the texts and keys grew into while the row was built: a table of a large
+// cluster keeps one row per object.
+void fitLists(K8sRow &row);
 } // namespace kinds
 
 // A kind's table: its columns, empty-state text, filter rule and the row of one object.
@@ -136,6 +139,7 @@ struct K8sKindTable {
         table.row = [rowOf](const void *object, const QDateTime &now) {
             K8sRow row = rowOf(*static_cast<const T *>(object), now);
             kinds::shareStyles(row);
+            kinds::fitLists(row);
             return row;
         };
         table.forEach = [](const KubernetesClusterRuntimeState &state, const std::function<void(const void *)> &visit) {
