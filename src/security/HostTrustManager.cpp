@@ -149,6 +149,8 @@ bool HostTrustManager::isKnownHost(const QString &host, int port)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QString key = lookupKey(host, port);
+    // Read leniently: a hand-written comment in another encoding must not make every pinned
+    // host unknown again (asked for, and appended, on each connection).
     const QStringList lines = splitLines(QString::fromUtf8(file.readAll()));
     for (const QString &line : lines)
         if (knownHostsLineMatches(line, key))

@@ -212,6 +212,19 @@ private slots:
         }
     }
 
+    // One line in another encoding (a comment typed in Latin-1) leaves the other entries
+    // known: the host is not asked for and pinned again on every connection.
+    void entriesAfterALineInAnotherEncodingStayKnown()
+    {
+        QFile file(HostTrustManager::knownHostsPath());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("# r\xe9seau du bureau\n" + keyLine("office.example").toUtf8() + "\n");
+        file.close();
+        QVERIFY(HostTrustManager::isKnownHost("office.example", 22));
+        QCOMPARE(verify("office.example", 22, EnvironmentID::prod), HostTrustDecision::alreadyTrusted);
+        QVERIFY(m_presenter.shown.isEmpty());
+    }
+
     void existingFileThatCannotBeOpenedIsNeverReplaced()
     {
         // A folder where the file should be: it exists, but can't be opened for writing.
