@@ -156,6 +156,17 @@ private slots:
         QCOMPARE(sheet.findChild<QLabel *>("badge")->text(), QString("LOCAL"));
     }
 
+    // A sheet shown by a presenter that gives no close action closes itself.
+    void withoutOnCloseTheSheetClosesItself()
+    {
+        auto state = apptest::makeAppState();
+        NewSessionSheet sheet(*state, std::nullopt, std::function<void()>());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.findChild<QToolButton *>("close")->click();
+        QTRY_VERIFY(!sheet.isVisible());
+    }
+
     // A kind card sets the kind's port, even over a port typed for it; the header follows the
     // kind, and an environment card clears the subgroup choice, keeping the colour when it is
     // the selected one.

@@ -369,6 +369,41 @@ private slots:
         QCOMPARE(lines, QStringList{decision("sudo", false, false, false, "no-runtime-scope")});
         QVERIFY(!lines.join('\n').contains(password));
     }
+
+    // The read of a stored password names its host before the approval is asked for; the save
+    // offer's answer says whether the password was stored. Neither line carries a password.
+    void fillAndSaveOfferLines()
+    {
+        QStringList lines;
+        QStringList bio;
+        test::TaggedLineCapture capture(u"SUDO-AUTH", lines);
+        test::TaggedLineCapture bioCapture(u"BIO", bio);
+        test::PtyTerminal terminal;
+        SudoPromptFiller filler(terminal, *m_store);
+        filler.setSession(m_session);
+        qint64 now = 50000000;
+        filler.clock = [&] { return QDateTime::fromMSecsSinceEpoch(now, Qt::UTC); };
+
+        filler.handle("[sudo] password for " + m_session.username + ": ");
+        QCOMPARE(filler.state(), SudoPromptFiller::State::awaitingBiometric);
+        QCOMPARE(bio.size(), 1);
+        QVERIFY2(bio[0].startsWith("[BIO] entering load host=db1 type=sudo"), qPrintable(bio[0]));
+        m_auth.answer(LocalAuthResult::Cancelled);
+        QTRY_COMPARE(filler.state(), SudoPromptFiller::State::idle);
+
+        const SudoPromptFiller::Scope scope{"db8", m_session.username, 2222};
+        lines.clear();
+        filler.completeSaveOffer(scope, QString("typed-pw"));
+        QCOMPARE(lines, QStringList{"[SUDO-AUTH] save-offer=saved credentialType=sudo"});
+        QVERIFY(m_store->exists("db8", 2222, m_session.username));
+
+        lines.clear();
+        m_keychain.failWith = KeychainError::Unavailable;
+        filler.completeSaveOffer({"db6", m_session.username, 22}, QString("typed-pw"));
+        m_keychain.failWith.reset();
+        QCOMPARE(lines, QStringList{"[SUDO-AUTH] save-offer=failed"});
+        QVERIFY(!(lines + bio).join('\n').contains("typed-pw"));
+    }
 };
 
 OBRE_TEST(SudoPromptTest)
