@@ -769,6 +769,9 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
             result.stepResults << endedAs(step, RunbookStepStatus::skipped);
             continue;
         }
+        // A destructive step on a PROD target is asked about even without its confirmation flag,
+        // and its answer needs the target's name typed: a flag left off in a pipeline must not
+        // be all that stands between a run and a production host.
         const bool prodDestructive = step.riskLevel == RunbookRiskLevel::destructive
                                      && target.environment == EnvironmentID::prod;
         if (step.requiresConfirmation || prodDestructive) {
