@@ -179,8 +179,8 @@ private slots:
     }
 
     // With the command field empty the shells are tried in turn, each only after the one
-    // before could not start at all; when none starts the output says so and that is audited
-    // as a failed start.
+    // before could not start at all; when none starts the output says so, in the output's
+    // colour, and that is audited as a failed start.
     void automaticShell_data()
     {
         QTest::addColumn<QStringList>("missing");
@@ -214,6 +214,10 @@ private slots:
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(shown(panel), u"[No interactive shell found in container]\n"_s, hang);
+        // It reads as output (green), not as a refusal.
+        QVERIFY2(panel.outputView()->styleSheet().contains(u"#34c759"_s), qPrintable(panel.outputView()->styleSheet()));
+        x.f.view->show();
+        saveShot(*x.f.view->drawer(), u"drawer-exec-no-shell"_s);
         QVERIFY(!panel.inAutoShellMode());
         QCOMPARE(panel.connectButton()->text(), u"Connect"_s);
         const QList<AuditEvent> events = x.written.events();

@@ -152,7 +152,7 @@ void KubernetesExecPanel::setPod(const QString &namespaceName, const QString &po
     const QString pick = samePod && containers.contains(keep) ? keep : chosen;
     m_containers->setCurrentIndex(std::max<int>(0, int(containers.indexOf(pick))));
     m_containers->setVisible(!containers.isEmpty());
-    if (!samePod && m_showsError && !m_vm.running())
+    if (!samePod && m_showsOwnMessage && !m_vm.running())
         clearOutput();
     refreshControls();
 }
@@ -270,7 +270,8 @@ void KubernetesExecPanel::tryNextFallbackShell()
         return;
     }
     m_inAutoShellMode = false;
-    m_showsError = true;
+    m_showsError = false;
+    m_showsOwnMessage = true;
     m_vm.setOutput(u"[No interactive shell found in container]\n"_s);
     const QString where = namespaceName();
     if (m_services.actions)
@@ -292,6 +293,7 @@ void KubernetesExecPanel::sendInput()
 void KubernetesExecPanel::clearOutput()
 {
     m_showsError = false;
+    m_showsOwnMessage = false;
     m_vm.setOutput(QString());
 }
 
@@ -299,6 +301,7 @@ void KubernetesExecPanel::showError(const QString &text)
 {
     if (!m_vm.running()) {
         m_showsError = true;
+        m_showsOwnMessage = true;
         m_vm.setOutput(u"[error: "_s + text + u"]\n"_s);
     }
 }
@@ -310,8 +313,10 @@ void KubernetesExecPanel::refreshOutput()
     m_redrawAll = false;
     const QString &output = m_vm.output();
     const bool empty = output.isEmpty();
-    if (m_vm.running() || empty)
+    if (m_vm.running() || empty) {
         m_showsError = false;
+        m_showsOwnMessage = false;
+    }
     m_output->setStyleSheet(
         u"QPlainTextEdit { background: rgba(0,0,0,0.92); color: %1; font-size: 10px; border: none; }"_s.arg(
             (empty ? quiet : m_showsError ? killRed : connectGreen).name()));

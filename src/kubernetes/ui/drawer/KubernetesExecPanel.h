@@ -85,9 +85,11 @@ private:
     QList<QStringList> m_pendingFallbackShells;
     bool m_inAutoShellMode = false;
     bool m_admitting = false;
-    // What is on show is an error of this panel's (red), not the shell's output; it goes
-    // with the pod it was about.
+    // What is on show is an error of this panel's (red), not the shell's output.
     bool m_showsError = false;
+    // What is on show is this panel's own word about the pod it was shown for (an error, or
+    // that no shell was found); it goes with that pod.
+    bool m_showsOwnMessage = false;
     QString m_appended; // output not yet drawn
     bool m_redrawAll = false; // the cap dropped text that is on show
     QTimer m_drawTimer;
