@@ -5,6 +5,7 @@
 #include "helm/ui/HelmPanelParts.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
@@ -176,8 +177,12 @@ QWidget *listBlock(const QStringList &items, bool ordered)
             mark->setMinimumWidth(16);
             mark->setAlignment(Qt::AlignRight | Qt::AlignTop);
         }
+        QLabel *text = inlineText(item, true);
+        // A box layout has no baseline alignment: both stand at the top, and the smaller mark is
+        // lowered by the difference of the ascents onto the first line's baseline.
+        mark->setContentsMargins(0, QFontMetrics(text->font()).ascent() - QFontMetrics(mark->font()).ascent(), 0, 0);
         row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(inlineText(item, true), 1);
+        row->addWidget(text, 1);
         column->addLayout(row);
     }
     return list;
