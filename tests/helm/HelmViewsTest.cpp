@@ -216,9 +216,17 @@ private slots:
         saveShot(frame, u"helm-readme-document"_s);
     }
 
-    // A list's number stands on the baseline of its item's first line, though it is smaller.
+    // A list's number stands on the baseline of its item's first line, though it is smaller,
+    // also when the line starts with a code span.
+    void listNumberSharesTheItemsBaseline_data()
+    {
+        QTest::addColumn<QString>("itemText");
+        QTest::newRow("text") << u"1024 nodes"_s;
+        QTest::newRow("code span first") << u"`1024` nodes"_s;
+    }
     void listNumberSharesTheItemsBaseline()
     {
+        QFETCH(QString, itemText);
         QWidget frame;
         frame.setStyleSheet(u"background: black;"_s);
         auto *column = new QVBoxLayout(&frame);
@@ -226,7 +234,7 @@ private slots:
         column->addWidget(view);
         column->addStretch(1);
         HelmDocContent content;
-        content.sections = {{QUuid::createUuid(), QString(), 2, {HelmDocBlock::orderedItems({u"1024 nodes"_s})}}};
+        content.sections = {{QUuid::createUuid(), QString(), 2, {HelmDocBlock::orderedItems({itemText})}}};
         view->setState(HelmDocLoadState::from(content));
         frame.resize(300, 80);
         frame.show();
