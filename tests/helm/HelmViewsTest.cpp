@@ -172,6 +172,92 @@ private slots:
         view.setState(HelmDocLoadState::from(HelmDocContent{}));
         QVERIFY(shownText(view).contains(u"No documentation available for this chart."_s));
     }
+    // While the README loads, fails or is empty one line says so; a document shows every
+    // notice under its title in capitals.
+    void placeholdersAndNotices()
+    {
+        QWidget frame;
+        frame.setStyleSheet(u"background: #161B28;"_s);
+        auto *column = new QVBoxLayout(&frame);
+        column->setContentsMargins(16, 16, 16, 16);
+        auto *view = new HelmMarkdownView(QColor(0x16, 0x1B, 0x28), QColor(0x1C, 0x23, 0x33), QColor(0x34, 0x37, 0x3F));
+        column->addWidget(view);
+        column->addStretch(1);
+        const QList<std::pair<HelmDocLoadState::Phase, QString>> states = {
+            {HelmDocLoadState::Phase::loading, u"Loading documentation…"_s},
+            {HelmDocLoadState::Phase::failed, u"Documentation unavailable."_s},
+            {HelmDocLoadState::Phase::empty, u"No documentation available for this chart."_s}};
+        for (const auto &[phase, text] : states) {
+            view->setState({phase, std::nullopt});
+            QCOMPARE(shownText(*view).split(u'\n', Qt::SkipEmptyParts), QStringList{text});
+        }
+
+        HelmDocContent content;
+        content.sections = {
+            {QUuid::createUuid(), u"Installing the Chart"_s, 2,
+             {HelmDocBlock::paragraph(u"Install with **helm** and the `web` release name."_s),
+              HelmDocBlock::code(u"helm install web bitnami/nginx --set service.type=LoadBalancer"_s, u"Console"_s),
+              HelmDocBlock::makeNotice(HelmNoticeKind::note, u"Needs Kubernetes 1.23 or later."_s),
+              HelmDocBlock::makeNotice(HelmNoticeKind::warning, u"Upgrades restart every pod."_s),
+              HelmDocBlock::makeNotice(HelmNoticeKind::important, u"Back up the volume first."_s),
+              HelmDocBlock::makeNotice(HelmNoticeKind::tip, QString())}},
+            {QUuid::createUuid(), u"Parameters"_s, 3,
+             {HelmDocBlock::bullets({u"`replicaCount`: pods to run"_s, u"`image.tag`: the image"_s}),
+              HelmDocBlock::orderedItems({u"Add the repository"_s, u"Install"_s})}},
+            {QUuid::createUuid(), u"Details"_s, 5, {HelmDocBlock::code(u"a: 1"_s, std::nullopt)}}};
+        view->setState(HelmDocLoadState::from(content));
+        frame.resize(1000, 650);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QStringList shown = shownText(*view).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &title : {u"NOTE"_s, u"WARNING"_s, u"IMPORTANT"_s, u"TIP"_s})
+            QVERIFY2(shown.contains(title), qPrintable(shown.join(u'|')));
+        QVERIFY(shown.contains(u"console"_s));
+        saveShot(frame, u"helm-readme-document"_s);
+    }
+
+    // A list's number stands on the baseline of its item's first line, though it is smaller,
+    // also when the line starts with a code span.
+    void listNumberSharesTheItemsBaseline_data()
+    {
+        QTest::addColumn<QString>("itemText");
+        QTest::newRow("text") << u"1024 nodes"_s;
+        QTest::newRow("code span first") << u"`1024` nodes"_s;
+    }
+    void listNumberSharesTheItemsBaseline()
+    {
+        QFETCH(QString, itemText);
+        QWidget frame;
+        frame.setStyleSheet(u"background: black;"_s);
+        auto *column = new QVBoxLayout(&frame);
+        auto *view = new HelmMarkdownView(Qt::black, Qt::black, Qt::black);
+        column->addWidget(view);
+        column->addStretch(1);
+        HelmDocContent content;
+        content.sections = {{QUuid::createUuid(), QString(), 2, {HelmDocBlock::orderedItems({itemText})}}};
+        view->setState(HelmDocLoadState::from(content));
+        frame.resize(300, 80);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QLabel *number = nullptr;
+        QLabel *item = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>())
+            (label->text() == u"1."_s ? number : item) = label;
+        QVERIFY(number && item);
+        const QImage shot = frame.grab().toImage();
+        // The lowest row with ink in a label's area: digits and full stops sit on the baseline.
+        const auto lowestInk = [&](QLabel *label) {
+            const QRect area(label->mapTo(&frame, QPoint(0, 0)), label->size());
+            for (int y = area.bottom(); y >= area.top(); --y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qGray(shot.pixel(x, y)) > 60)
+                        return y;
+            return -1;
+        };
+        QVERIFY(lowestInk(number) > 0);
+        QCOMPARE(lowestInk(number), lowestInk(item));
+    }
+
     // A heading's look follows its level: 2 the largest, 3 the next, any other the smallest.
     void headingStyleFollowsItsLevel_data()
     {

@@ -170,6 +170,35 @@ private slots:
         QCOMPARE(columns(pods).section(u'|', 1), u"20|rest|44|44|52|60"_s);
     }
 
+    // The addresses stand under one another from the row's top, right of the label, with one
+    // address or many.
+    void urlRowsStackFromTheTop()
+    {
+        for (const QStringList &urls : {QStringList{u"web.shop.svc:80"_s},
+                                        QStringList{u"web.shop.svc:80"_s, u"web.shop.svc:443"_s,
+                                                    u"https://shop.example.org/a/very/long/path/that/is/cut"_s}}) {
+            AppURLsRow row(u"Internal URLs"_s, urls);
+            row.resize(360, row.sizeHint().height());
+            row.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&row));
+            const QList<InspText *> texts = row.findChildren<InspText *>();
+            QCOMPARE(texts.size(), urls.size() + 1);
+            QCOMPARE(texts[0]->text(), u"Internal URLs"_s);
+            QCOMPARE(texts[0]->geometry().topLeft(), QPoint(14, 0));
+            QCOMPARE(texts[0]->contentsMargins().top(), 1);
+            int top = 6;
+            for (int i = 1; i < texts.size(); ++i) {
+                QCOMPARE(texts[i]->geometry().topLeft(), QPoint(14 + 110, top));
+                QCOMPARE(texts[i]->height(), texts[i]->sizeHint().height());
+                QVERIFY(texts[i]->geometry().right() < 360 - 12);
+                top += texts[i]->height() + 2;
+            }
+            QVERIFY(row.height() >= 30);
+            row.setStyleSheet(u"background: #191A1B;"_s);
+            saveShot(row, u"app-url-row-%1"_s.arg(urls.size()));
+        }
+    }
+
     void panelInTheWorkspace()
     {
         WorkspaceFixture f;

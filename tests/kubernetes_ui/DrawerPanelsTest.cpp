@@ -227,6 +227,10 @@ private slots:
             operations.begin(QStringLiteral("Delete Pod db-0"), QStringLiteral("Pod"), QStringLiteral("db-0"));
         QCOMPARE(panel.list()->rowCount(), 2);
         QCOMPARE(panel.list()->rowTexts(0).mid(0, 2), (QStringList{"Delete Pod db-0", "db-0"}));
+        panel.resize(700, 200);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCoreApplication::sendPostedEvents();
+        saveShot(panel, QStringLiteral("drawer-activity-running"));
         // The start reads as the time elapsed and follows the clock, without the rows (and their
         // spinners) being made again.
         QCOMPARE(panel.list()->rowTexts(0).value(2), QStringLiteral("just now"));

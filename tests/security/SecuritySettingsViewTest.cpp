@@ -248,6 +248,11 @@ private slots:
         QCOMPARE(used.size(), 4);
         QVERIFY2(used.last().startsWith("Last used "), qPrintable(used.last()));
         QCOMPARE(rowTexts(1), (QStringList{"deploy@build:2222", "sudo Password"}));
+        view.setAttribute(Qt::WA_StyledBackground);
+        view.setStyleSheet("#CredentialManagementView { background: #1C1D1F; }");
+        QCoreApplication::sendPostedEvents();
+        view.resize(560, view.sizeHint().height());
+        test::saveShot(view, "stored-credentials");
 
         const auto remove = [&](int row) {
             QTest::mouseClick(view.findChildren<QPushButton *>("RemoveCredentialButton").at(row), Qt::LeftButton);

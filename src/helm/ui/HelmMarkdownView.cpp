@@ -5,11 +5,15 @@
 #include "helm/ui/HelmPanelParts.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -70,6 +74,24 @@ QLabel *inlineText(const QString &markdown, bool selectable)
             QDesktopServices::openUrl(url);
     });
     return label;
+}
+
+// The baseline of a rich-text label's first line, from its top: the line's tallest font
+// decides, a code span's as well as the text's. Measured unwrapped, as a list item's first
+// line mostly is.
+int firstBaseline(const QLabel *label)
+{
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    document.setHtml(label->text());
+    (void)document.size(); // lays it out
+    const QTextBlock block = document.begin();
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return QFontMetrics(label->font()).ascent();
+    const QTextLine line = layout->lineAt(0);
+    return qRound(document.documentLayout()->blockBoundingRect(block).top() + line.y() + line.ascent());
 }
 
 QWidget *placeholder(QWidget *lead, const QString &message, int padV)
@@ -176,8 +198,12 @@ QWidget *listBlock(const QStringList &items, bool ordered)
             mark->setMinimumWidth(16);
             mark->setAlignment(Qt::AlignRight | Qt::AlignTop);
         }
+        QLabel *text = inlineText(item, true);
+        // A box layout has no baseline alignment: both stand at the top, and the smaller mark is
+        // lowered onto the first line's baseline.
+        mark->setContentsMargins(0, std::max(0, firstBaseline(text) - QFontMetrics(mark->font()).ascent()), 0, 0);
         row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(inlineText(item, true), 1);
+        row->addWidget(text, 1);
         column->addLayout(row);
     }
     return list;

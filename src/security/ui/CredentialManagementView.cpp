@@ -1,5 +1,6 @@
 #include "CredentialManagementView.h"
 
+#include "platform/ui/SettingsFormParts.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -147,10 +148,7 @@ void CredentialManagementView::rebuild()
             divider->setObjectName(QStringLiteral("CredentialDivider"));
             auto *indent = new QHBoxLayout(divider);
             indent->setContentsMargins(36, 0, 0, 0);
-            auto *line = new QFrame(divider);
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Sunken);
-            indent->addWidget(line);
+            indent->addWidget(SettingsForm::divider(divider));
             m_rows->addWidget(divider);
         }
     }

@@ -213,6 +213,8 @@ AppURLsRow::AppURLsRow(const QString &label, const QStringList &urls, QWidget *p
         text->setElideMode(Qt::ElideMiddle);
         list->addWidget(text);
     }
+    // A row taller than its addresses keeps them at the top.
+    list->addStretch(1);
     layout->addLayout(list, 1);
 }
 
