@@ -436,7 +436,6 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     p->setRenderHint(QPainter::Antialiasing);
     const QRect rect = option.rect;
     const auto session = index.data(SessionListModel::SessionRole).value<Session>();
-    const QColor color = Color::fromHex(index.data(SessionListModel::ColorRole).toString());
     const bool active = index.data(SessionListModel::ActiveRole).toBool();
     const bool selected = m_isSelected && m_isSelected(session.id);
     const bool hovered = option.state & QStyle::State_MouseOver;
