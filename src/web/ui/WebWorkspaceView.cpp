@@ -287,6 +287,9 @@ void WebWorkspaceView::reportDirectLoadFailure(const QWebEngineLoadingInfo &load
         || loading.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain || !m_services.webUI || !context
         || context->strategy.kind != WebUIAccessStrategy::Kind::directURL || m_state->tlsFailure())
         return;
+    // A page that had begun to show and then failed is that page's end, not a failed ingress.
+    if (m_host && m_host->lastFailureCameAfterCommit())
+        return;
     // A refused certificate is the warning's to decide, not a failed ingress. A load stopped at
     // the load limit counts as the engine's own time-out.
     const QString target = context->strategy.url.toString();
