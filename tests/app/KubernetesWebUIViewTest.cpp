@@ -386,13 +386,13 @@ private slots:
     {
         using D = QWebEngineLoadingInfo::ErrorDomain;
         const QString target = QStringLiteral("https://argo.lab/");
-        QCOMPARE(describeDirectLoadFailure(D::ConnectionErrorDomain, -105, QStringLiteral("x"), target),
+        QCOMPARE(describeNavigationFailure(D::ConnectionErrorDomain, -105, QStringLiteral("x"), target),
                  QStringLiteral("DNS resolution failed for https://argo.lab/"));
-        QCOMPARE(describeDirectLoadFailure(D::CertificateErrorDomain, -202, QStringLiteral("x"), target),
+        QCOMPARE(describeNavigationFailure(D::CertificateErrorDomain, -202, QStringLiteral("x"), target),
                  QStringLiteral("TLS handshake failed for https://argo.lab/"));
-        QCOMPARE(describeDirectLoadFailure(D::HttpStatusCodeDomain, 502, QStringLiteral("Bad Gateway"), target),
+        QCOMPARE(describeNavigationFailure(D::HttpStatusCodeDomain, 502, QStringLiteral("Bad Gateway"), target),
                  QStringLiteral("Ingress request failed: Bad Gateway"));
-        QCOMPARE(describeDirectLoadFailure(D::ConnectionErrorDomain, -3, QStringLiteral("aborted"), target),
+        QCOMPARE(describeNavigationFailure(D::ConnectionErrorDomain, -3, QStringLiteral("aborted"), target),
                  QStringLiteral("Ingress unreachable: aborted"));
     }
 
