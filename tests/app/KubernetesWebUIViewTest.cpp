@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -170,6 +171,8 @@ private slots:
         openWith(QStringLiteral("127.0.0.1"));
         const test::RefusingLoopbackPort refusing;
         m_cluster.ingressExposure = IngressExposure{{}, refusing.port(), {}, {}};
+        QStringList pageLines;
+        const test::TaggedLineCapture pageCapture(u"web.debug", pageLines);
         const auto tab = m_sessions->open(m_ingresses.first(), m_cluster.id, false);
         QVERIFY(tab);
         auto shown = view(*tab);
@@ -192,6 +195,9 @@ private slots:
         QCOMPARE(fallback->palette().color(QPalette::ButtonText).name(), QStringLiteral("#f59e0b"));
         QCOMPARE(m_sessions->readinessByTabId().value(*tab).reason,
                  QStringLiteral("Connection refused at ") + m_urls.value(*tab).toString());
+        // The engine's error page in its place is no page of the ingress: the load failed before one came.
+        QCOMPARE(pageLines.filter(QStringLiteral("[web.debug] didFailProvisionalNavigation tab=")).size(), 1);
+        QVERIFY(pageLines.filter(QStringLiteral("[web.debug] didFail tab=")).isEmpty());
         auto *layer = shown->findChild<K8sWebUIContentLayer *>();
         QVERIFY(layer && layer->retryButton() && layer->fallbackButton());
         QCOMPARE(m_sessions->session(*tab)->context.strategy.kind, WebUIAccessStrategy::Kind::directURL);
@@ -262,6 +268,48 @@ private slots:
         QCOMPARE(m_sessions->readinessByTabId().value(*tab).reason, reason);
         QCOMPARE(lines, QStringList{QStringLiteral("[WebView] K8s direct-strategy failed \u2014 surfacing to chrome "
                                                    "(no auto-fallback): ") + reason});
+    }
+
+    // A page that has begun to show and then stalls ends as it stands: no failed ingress, the
+    // session stays ready and its tab keeps the page.
+    void pageThatShowedAndStalledStaysReady()
+    {
+        QTcpServer stalling;
+        QVERIFY(stalling.listen(QHostAddress::LocalHost));
+        connect(&stalling, &QTcpServer::newConnection, &stalling, [&stalling] {
+            while (QTcpSocket *socket = stalling.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n"
+                                  "<html><head><title>Argo</title></head><body>first rows");
+                });
+        });
+        const int limit = WebPageHost::loadLimitMs;
+        WebPageHost::loadLimitMs = 400;
+        const auto restore = qScopeGuard([limit] { WebPageHost::loadLimitMs = limit; });
+        QStringList lines;
+        const test::TaggedLineCapture capture(u"WebView", lines);
+        QStringList pageLines;
+        const test::TaggedLineCapture pageCapture(u"web.debug", pageLines);
+        openWith(QStringLiteral("127.0.0.1"));
+        m_cluster.ingressExposure = IngressExposure{{}, stalling.serverPort(), {}, {}};
+        const auto tab = m_sessions->open(m_ingresses.first(), m_cluster.id, false);
+        QVERIFY(tab);
+        auto shown = view(*tab);
+        auto *host = m_states.value(*tab)->findChild<WebPageHost *>();
+        QVERIFY(host);
+        QTRY_VERIFY_WITH_TIMEOUT(host->lastLoadTimedOut(), webUIDeadlineMs);
+        QTest::qWait(300);
+        QCOMPARE(shown->panelTitle(), QString());
+        QCOMPARE(m_sessions->readinessByTabId().value(*tab).state, WebUIReadiness::Case::ready);
+        QCOMPARE(shown->webView()->page()->title(), QStringLiteral("Argo"));
+        QCOMPARE(lines, QStringList());
+        // Told as the failure of a page that had begun, not of one that never came.
+        QCOMPARE(pageLines.filter(QStringLiteral("[web.debug] didFail tab=")).size(), 1);
+        QVERIFY(pageLines.filter(QStringLiteral("didFailProvisionalNavigation")).isEmpty());
     }
 
     // A ready session shows its page; another ready address (a forward on a new port) loads
@@ -338,13 +386,13 @@ private slots:
     {
         using D = QWebEngineLoadingInfo::ErrorDomain;
         const QString target = QStringLiteral("https://argo.lab/");
-        QCOMPARE(describeDirectLoadFailure(D::ConnectionErrorDomain, -105, QStringLiteral("x"), target),
+        QCOMPARE(describeNavigationFailure(D::ConnectionErrorDomain, -105, QStringLiteral("x"), target),
                  QStringLiteral("DNS resolution failed for https://argo.lab/"));
-        QCOMPARE(describeDirectLoadFailure(D::CertificateErrorDomain, -202, QStringLiteral("x"), target),
+        QCOMPARE(describeNavigationFailure(D::CertificateErrorDomain, -202, QStringLiteral("x"), target),
                  QStringLiteral("TLS handshake failed for https://argo.lab/"));
-        QCOMPARE(describeDirectLoadFailure(D::HttpStatusCodeDomain, 502, QStringLiteral("Bad Gateway"), target),
+        QCOMPARE(describeNavigationFailure(D::HttpStatusCodeDomain, 502, QStringLiteral("Bad Gateway"), target),
                  QStringLiteral("Ingress request failed: Bad Gateway"));
-        QCOMPARE(describeDirectLoadFailure(D::ConnectionErrorDomain, -3, QStringLiteral("aborted"), target),
+        QCOMPARE(describeNavigationFailure(D::ConnectionErrorDomain, -3, QStringLiteral("aborted"), target),
                  QStringLiteral("Ingress unreachable: aborted"));
     }
 

@@ -1232,6 +1232,13 @@ private slots:
         QApplication::sendEvent(upload, &beside);
         QVERIFY(!beside.isAccepted());
         QVERIFY(!state.isDragging());
+        // A link out of a browser is no file: the zone keeps its look.
+        auto link = std::make_unique<QMimeData>();
+        link->setUrls({QUrl(QStringLiteral("https://example.org/shot.png"))});
+        QDragEnterEvent linked(middle, Qt::CopyAction, link.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &linked);
+        QVERIFY(!linked.isAccepted());
+        QVERIFY(!state.isDragging());
 
         const auto textFirst = urls({text, picture});
         QDropEvent ignored(QPointF(middle), Qt::CopyAction, textFirst.get(), Qt::LeftButton, Qt::NoModifier);

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 using namespace importParts;
@@ -53,7 +55,10 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
     {
-        if (!event->mimeData()->hasUrls() && !event->mimeData()->hasImage())
+        // Files and pictures only: a link dragged out of a browser is neither.
+        const QList<QUrl> urls = event->mimeData()->urls();
+        const bool files = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
+        if (!files && !event->mimeData()->hasImage())
             return;
         event->acceptProposedAction();
         m_state.setDragging(true);

@@ -43,7 +43,7 @@ QLabel *centredPanelLabel(const QString &text, const QString &style, QWidget *pa
 
 } // namespace
 
-QString describeDirectLoadFailure(QWebEngineLoadingInfo::ErrorDomain domain, int code, const QString &description,
+QString describeNavigationFailure(QWebEngineLoadingInfo::ErrorDomain domain, int code, const QString &description,
                                   const QString &target)
 {
     using D = QWebEngineLoadingInfo::ErrorDomain;

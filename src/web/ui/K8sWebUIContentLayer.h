@@ -14,7 +14,7 @@ class KubernetesWebUISessions;
 
 // The reason a direct load of a cluster web UI failed, from the engine's error, naming the
 // ingress address `target`.
-QString describeDirectLoadFailure(QWebEngineLoadingInfo::ErrorDomain domain, int code, const QString &description,
+QString describeNavigationFailure(QWebEngineLoadingInfo::ErrorDomain domain, int code, const QString &description,
                                   const QString &target);
 
 // What a cluster web UI's tab shows until its address is ready: progress while it is

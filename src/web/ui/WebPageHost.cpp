@@ -451,6 +451,7 @@ void WebPageHost::onLoadStarted()
                                  .arg(tab(), identity(this), yesNo(m_state.webView == this),
                                       m_page->requestedUrl().toString()));
     m_committed = false;
+    m_failedAfterCommit = false;
     m_timedOut = false;
     m_loadLimit->start(loadLimitMs);
     m_state.setLoading(true);
@@ -475,7 +476,10 @@ void WebPageHost::onLoadFailed(const QWebEngineLoadingInfo &info)
         !timedOut && info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
             ? WebTLSChallenge::abortedHandshake(info.errorCode())
             : std::nullopt;
-    if (m_committed && !aborted) {
+    // The engine shows its error page for a load that never reached a page: that page's
+    // arrival is no commit of the address asked for.
+    m_failedAfterCommit = m_committed && !info.isErrorPage() && !aborted;
+    if (m_failedAfterCommit) {
         diagnostic(u"web.debug", u"didFail tab=%1 wv=%2 navDelegate==self:true code=%3 domain=%4 url=%5 desc=%6"_s.arg(
                                      tab(), identity(this), code, domain, info.url().toString(), description));
         return;

@@ -55,6 +55,8 @@ public:
     int crashReloads() const { return m_crashReloads; }
     // Whether the last load was stopped because it ran past the load limit.
     bool lastLoadTimedOut() const { return m_timedOut; }
+    // Whether the last failed load had shown its address (a page had begun) before it failed.
+    bool lastFailureCameAfterCommit() const { return m_failedAfterCommit; }
 
     void load(const QUrl &url) override;
     void stopLoading() override;
@@ -83,6 +85,7 @@ private:
     QTimer *m_loadLimit;
     int m_crashReloads = 0;
     bool m_committed = false; // the current load has shown its address
+    bool m_failedAfterCommit = false;
     bool m_timedOut = false;
 };
 

@@ -287,11 +287,14 @@ void WebWorkspaceView::reportDirectLoadFailure(const QWebEngineLoadingInfo &load
         || loading.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain || !m_services.webUI || !context
         || context->strategy.kind != WebUIAccessStrategy::Kind::directURL || m_state->tlsFailure())
         return;
+    // A page that had begun to show and then failed is that page's end, not a failed ingress.
+    if (m_host && m_host->lastFailureCameAfterCommit())
+        return;
     // A refused certificate is the warning's to decide, not a failed ingress. A load stopped at
     // the load limit counts as the engine's own time-out.
     const QString target = context->strategy.url.toString();
-    const QString message = timedOut ? describeDirectLoadFailure(QWebEngineLoadingInfo::ConnectionErrorDomain, -7, {}, target)
-                                     : describeDirectLoadFailure(loading.errorDomain(), loading.errorCode(),
+    const QString message = timedOut ? describeNavigationFailure(QWebEngineLoadingInfo::ConnectionErrorDomain, -7, {}, target)
+                                     : describeNavigationFailure(loading.errorDomain(), loading.errorCode(),
                                                                  loading.errorString(), target);
     diagnostic(u"WebView", u"K8s direct-strategy failed \u2014 surfacing to chrome (no auto-fallback): "_s + message);
     // Told on the loop's next turn: the failure rebuilds this tab's content, and with it the
