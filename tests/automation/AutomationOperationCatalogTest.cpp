@@ -164,6 +164,16 @@ private slots:
         };
         QCOMPARE(chipWords(u"activeTierChip"_s), QStringList{u"STG"_s});
         QCOMPARE(chipWords(u"tierChip"_s), (QStringList{u"DEV"_s, u"PROD"_s}));
+        // The lit chip is tinted in its tier's amber and edged in it; an unlit one is not.
+        const auto padding = [&view](const QString &objectName) {
+            QWidget *chip = view.findChild<QWidget *>(objectName);
+            const QImage image = chip->grab().toImage();
+            return QList<QColor>{image.pixelColor(0, image.height() / 2), image.pixelColor(3, image.height() / 2)};
+        };
+        const QList<QColor> lit = padding(u"activeTierChip"_s);
+        QVERIFY2(lit[0].red() > lit[0].blue() + 60, qPrintable(lit[0].name())); // the 1-point edge
+        QVERIFY2(lit[1].red() > lit[1].blue() + 20, qPrintable(lit[1].name())); // the tint inside it
+        QCOMPARE(padding(u"tierChip"_s)[1].name(), QColor(u"#191A1B"_s).name());
 
         QStringList kubernetes;
         for (QWidget *row : view.rows())
