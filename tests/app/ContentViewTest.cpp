@@ -793,8 +793,6 @@ private slots:
         QTRY_VERIFY(!navigation.isDashboardVisible());
     }
 
-    // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
-    // stay with the terminal.
     // A text file's page stays built while another tab is selected, shown only while its tab
     // is; closing the selected tab removes its page alone.
     void textFilePagesStayWhileHidden()
@@ -869,6 +867,8 @@ private slots:
         QCOMPARE(last().yaml()->path, std::optional<QString>(create.path));
     }
 
+    // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
+    // stay with the terminal.
     void panelTogglesFromATerminal()
     {
         auto signedIn = signedInWindowWithATerminal();
