@@ -139,6 +139,7 @@ private slots:
         QTRY_VERIFY(visible<AutomationWorkspaceView>(view));
         QVERIFY(showsText(*catalog, u"Inspect Cluster Health"_s));
         QVERIFY(showsText(*catalog, u"Restart web"_s));
+        QCoreApplication::processEvents();
         apptest::shoot(view, u"automation-landing"_s);
 
         const auto rowOf = [catalog](const QString &title) -> QPushButton * {

@@ -770,8 +770,29 @@ private slots:
         QVERIFY(state.tabs().selectedTabId() != std::optional<QUuid>(a.id));
     }
 
-    // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
-    // stay with the terminal.
+    // Only a change of width hides the dashboard: a window that comes on screen narrow keeps
+    // it until it is resized, and a dashboard shown again in a narrow window goes at the next change.
+    void narrowWindowHidesTheDashboardOnChangeOnly()
+    {
+        auto view = std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{});
+        Navigation &navigation = view->appState().navigation();
+        navigation.setDashboardVisible(true);
+        view->resize(900, 700);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QCoreApplication::processEvents();
+        QVERIFY(navigation.isDashboardVisible());
+        view->resize(900, 760); // the height alone
+        QCoreApplication::processEvents();
+        QVERIFY(navigation.isDashboardVisible());
+        view->resize(990, 760);
+        QTRY_VERIFY(!navigation.isDashboardVisible());
+        view->toggleDashboardShortcut();
+        QVERIFY(navigation.isDashboardVisible());
+        view->resize(900, 760);
+        QTRY_VERIFY(!navigation.isDashboardVisible());
+    }
+
     // A text file's page stays built while another tab is selected, shown only while its tab
     // is; closing the selected tab removes its page alone.
     void textFilePagesStayWhileHidden()
@@ -846,6 +867,8 @@ private slots:
         QCOMPARE(last().yaml()->path, std::optional<QString>(create.path));
     }
 
+    // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
+    // stay with the terminal.
     void panelTogglesFromATerminal()
     {
         auto signedIn = signedInWindowWithATerminal();

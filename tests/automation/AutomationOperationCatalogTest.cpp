@@ -131,6 +131,61 @@ private slots:
         QCOMPARE(view.rows().size(), f.store->operations().size());
     }
 
+    // The strip lights the chip of the first operation's environment and no other; rows are
+    // striped by their place in their own section, counted from 0.
+    void stripAndStripes()
+    {
+        AutomationFixture f;
+        QList<KubernetesClusterRecord> clusters;
+        for (const auto &[name, environment] : {std::pair{u"stage-1"_s, EnvironmentID::staging},
+                                                std::pair{u"prod-2"_s, EnvironmentID::prod},
+                                                std::pair{u"dev-3"_s, EnvironmentID::dev}}) {
+            KubernetesClusterRecord cluster;
+            cluster.contextName = cluster.clusterName = name;
+            cluster.environmentId = environment;
+            cluster.serverURL = f.record.serverURL;
+            clusters << cluster;
+        }
+        f.kubernetes.setClusters(clusters);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store->operations(OperationDomain::kubernetes).size() == 3, kDeadline);
+        QCOMPARE(f.store->operations().first().environment.riskTier, EnvironmentRiskTier::staging);
+        AutomationOperationCatalogView view(*f.store);
+        view.resize(300, 520);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const auto chipWords = [&view](const QString &objectName) {
+            QStringList words;
+            for (QWidget *chip : view.findChild<QWidget *>(u"environmentStrip"_s)->findChildren<QWidget *>(objectName))
+                for (QLabel *label : chip->findChildren<QLabel *>())
+                    if (!label->text().isEmpty())
+                        words << label->text();
+            return words;
+        };
+        QCOMPARE(chipWords(u"activeTierChip"_s), QStringList{u"STG"_s});
+        QCOMPARE(chipWords(u"tierChip"_s), (QStringList{u"DEV"_s, u"PROD"_s}));
+        // The lit chip is tinted in its tier's amber and edged in it; an unlit one is not.
+        const auto padding = [&view](const QString &objectName) {
+            QWidget *chip = view.findChild<QWidget *>(objectName);
+            const QImage image = chip->grab().toImage();
+            return QList<QColor>{image.pixelColor(0, image.height() / 2), image.pixelColor(3, image.height() / 2)};
+        };
+        const QList<QColor> lit = padding(u"activeTierChip"_s);
+        QVERIFY2(lit[0].red() > lit[0].blue() + 60, qPrintable(lit[0].name())); // the 1-point edge
+        QVERIFY2(lit[1].red() > lit[1].blue() + 20, qPrintable(lit[1].name())); // the tint inside it
+        QCOMPARE(padding(u"tierChip"_s)[1].name(), QColor(u"#191A1B"_s).name());
+
+        QStringList kubernetes;
+        for (QWidget *row : view.rows())
+            if (f.store->operation(row->property("operationId").toUuid())->domain == OperationDomain::kubernetes)
+                kubernetes << row->property("background").toString();
+        QCOMPARE(kubernetes, (QStringList{u"#252525"_s, u"#1E1E1E"_s, u"#252525"_s}));
+        QStringList counts;
+        for (QLabel *count : view.findChildren<QLabel *>(u"sectionCount"_s))
+            counts << count->text();
+        QVERIFY2(counts.contains(u"3"_s), qPrintable(counts.join(u',')));
+    }
+
     // A cluster name longer than the sidebar is wide: the target line is shortened with "…"
     // (the whole name in its tooltip) and the row stays within the list, not cut at its edge.
     void longTargetLabelsAreShortened()

@@ -1420,6 +1420,8 @@ private slots:
         driver.rtt = 250;
         engine.metricsTick();
         QCOMPARE(info.value(QStringLiteral("Network RTT")), QStringLiteral("250 ms Poor"));
+        QCoreApplication::processEvents();
+        test::saveShot(info, u"rdp-info-panel-connected"_s);
         engine.apply(RDPSessionEvent::reconnectingAt(2, 5));
         QCOMPARE(info.statusText(), QStringLiteral("Reconnecting Attempt 2/5"));
         QCOMPARE(info.statusDetail(), QString());

@@ -56,9 +56,14 @@ QWidget *tierChip(EnvironmentRiskTier tier, bool active)
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     label->setFont(font);
     row->addWidget(label);
-    QWidget *chip = active ? S::card(row, look.colour, 0.16, 4, look.colour, 0.55, 1)
-                           : S::card(row, S::background, 0.4, 4);
+    QWidget *plate = active ? S::card(row, look.colour, 0.16, 4, look.colour, 0.55, 1)
+                            : S::card(row, S::background, 0.4, 4);
+    // The plate's style names it "card": the chip's own name goes on a holder around it.
+    auto *chip = new QWidget;
     chip->setObjectName(active ? u"activeTierChip"_s : u"tierChip"_s);
+    auto *holder = new QHBoxLayout(chip);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(plate);
     return chip;
 }
 
