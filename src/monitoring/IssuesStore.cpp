@@ -176,15 +176,11 @@ std::vector<IssuesStore::Taken> IssuesStore::takeFeeds(Reading reading)
     return taken;
 }
 
-IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous,
+IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const KubernetesTimes &previous,
                                          const QDateTime &at)
 {
     // A Kubernetes issue keeps its own time; the cluster list carries none, so one of its issues
     // keeps the time it was first listed for as long as it stays listed.
-    QHash<QString, QDateTime> firstSeen;
-    firstSeen.reserve(previous.size());
-    for (const AppIssue &issue : previous)
-        firstSeen.insert(issue.id, issue.detectedAt);
     Merged result;
     QList<AppIssue> gathered;
     for (const Taken &feed : taken) {
@@ -199,27 +195,21 @@ IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const 
         for (AppIssue &issue : found) {
             if (issue.detectedAt.isValid())
                 continue; // the feed's own time
-            if (!feed.isKubernetes)
+            if (!feed.isKubernetes) {
                 issue.detectedAt = at; // a detector's finding is as new as this merge
-            else if (const auto seen = firstSeen.constFind(issue.id); seen != firstSeen.cend())
-                issue.detectedAt = *seen;
-            else
-                issue.detectedAt = at;
+                continue;
+            }
+            const auto seen = previous.constFind(issue.id);
+            issue.detectedAt = seen != previous.cend() ? *seen : at;
+            result.kubernetesTimes.insert(issue.id, issue.detectedAt);
         }
         gathered.append(std::move(found));
     }
     result.fromDetectors = gathered.size() - result.fromKubernetes;
+    // Nothing is dropped or joined: an id reported by two sources is listed twice.
     std::stable_sort(gathered.begin(), gathered.end(),
                      [](const AppIssue &a, const AppIssue &b) { return rank(a.severity) < rank(b.severity); });
-    // A problem reported twice is listed once, by its most severe report.
-    QSet<QString> listed;
-    listed.reserve(gathered.size());
-    result.issues.reserve(gathered.size());
-    for (AppIssue &issue : gathered)
-        if (!listed.contains(issue.id)) {
-            listed.insert(issue.id);
-            result.issues.append(std::move(issue));
-        }
+    result.issues = std::move(gathered);
     return result;
 }
 
@@ -229,7 +219,7 @@ void IssuesStore::merge()
     ++m_merges;
     setScanning(true);
     const std::vector<Taken> taken = takeFeeds();
-    publish(combine(taken, m_issues, now()));
+    publish(combine(taken, m_kubernetesTimes, now()));
 }
 
 void IssuesStore::mergePromptly()
@@ -238,7 +228,7 @@ void IssuesStore::mergePromptly()
     ++m_merges;
     setScanning(true);
     const std::vector<Taken> taken = takeFeeds(Reading::lastMade);
-    publish(combine(taken, m_issues, now()));
+    publish(combine(taken, m_kubernetesTimes, now()));
 }
 
 void IssuesStore::keepMade(std::vector<std::pair<quint64, QList<AppIssue>>> made)
@@ -273,7 +263,7 @@ void IssuesStore::mergeInBackground()
         keepMade(std::move(merged.made));
         mergePromptly();
     });
-    watcher->setFuture(QtConcurrent::run(backgroundPool(), [taken = takeFeeds(), previous = m_issues, at = now()] {
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [taken = takeFeeds(), previous = m_kubernetesTimes, at = now()] {
         return combine(taken, previous, at);
     }));
 }
@@ -282,6 +272,7 @@ void IssuesStore::publish(Merged merged)
 {
     keepMade(std::move(merged.made));
     release(std::exchange(m_issues, std::move(merged.issues)));
+    m_kubernetesTimes = std::move(merged.kubernetesTimes);
     emit issuesChanged();
 
     if (tracing())

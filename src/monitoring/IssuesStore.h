@@ -38,8 +38,8 @@ struct IssueFeed {
 };
 
 // The one list of detected problems of the whole application, gathered from every feed,
-// sorted by severity (critical first; the gathering order within a severity). An id is one
-// problem: a repeat is merged into the first, most severe entry. A detector's issue carries the
+// sorted by severity (critical first; the gathering order within a severity). Nothing is
+// dropped or joined: an id reported twice stays listed twice. A detector's issue carries the
 // time of the latest merge; a Kubernetes issue keeps the time it was first listed for as long
 // as it stays listed. The ignored ids are read once from
 // the user's defaults when the store is made and stay as they were for the whole run; the
@@ -116,6 +116,8 @@ signals:
     void isScanningChanged();
 
 public:
+    // The time each listed Kubernetes issue was first listed, by id.
+    using KubernetesTimes = QHash<QString, QDateTime>;
     // A merge's result, made from the feeds' issues in gathering order.
     struct Merged {
         QList<AppIssue> issues;
@@ -123,6 +125,7 @@ public:
         qsizetype fromDetectors = 0;
         qsizetype fromKubernetes = 0;
         QList<AppIssue> kubernetesSample; // the first few, in the detector's order
+        KubernetesTimes kubernetesTimes;
     };
 
 private:
@@ -136,8 +139,8 @@ private:
     void schedule(std::size_t source);
     std::vector<Taken> takeFeeds(Reading reading = Reading::fresh);
     void keepMade(std::vector<std::pair<quint64, QList<AppIssue>>> made);
-    // `previous` gives the issues still detected the time they were first seen.
-    static Merged combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous, const QDateTime &at);
+    // `previous` gives the Kubernetes issues still listed the time they were first seen.
+    static Merged combine(const std::vector<Taken> &taken, const KubernetesTimes &previous, const QDateTime &at);
     void publish(Merged merged);
     void setScanning(bool scanning);
     int countOf(IssueSeverity severity) const;
@@ -150,6 +153,7 @@ private:
     std::vector<std::chrono::milliseconds> m_delays;
     bool m_promptMergeQueued = false;
     QList<AppIssue> m_issues;
+    KubernetesTimes m_kubernetesTimes;
     QSet<QString> m_ignoredIds;
     bool m_isScanning = false;
     int m_merges = 0;

@@ -60,9 +60,9 @@ class IssuesStoreTest : public QObject {
     Q_OBJECT
 private slots:
     // Feeds added out of order still gather host metrics, tunnels, ..., Kubernetes; the sort
-    // is by severity alone and keeps that order within a severity. A repeated id is kept once,
-    // by its most severe report.
-    void mergeSortsBySeverityKeepingFeedOrderAndMergesRepeats()
+    // is by severity alone and keeps that order within a severity. An id reported by two
+    // sources stays listed twice, and both are counted.
+    void mergeSortsBySeverityKeepingFeedOrderAndRepeats()
     {
         StoreRig rig;
         rig.store->addFeed(IssueFeedStep::kubernetes, [] {
@@ -86,14 +86,15 @@ private slots:
         rig.store->merge();
 
         QCOMPARE(idsOf(rig.store->issues()),
-                 (QStringList{u"host-a-disk"_s, u"k8s-crit"_s, u"host-a-mem"_s, u"host-b-cpu"_s,
-                              u"tunnel-warn"_s, u"k8s-warn"_s, u"tunnel-info"_s}));
+                 (QStringList{u"host-a-disk"_s, u"k8s-crit"_s, u"host-a-disk"_s, u"host-a-mem"_s,
+                              u"host-b-cpu"_s, u"tunnel-warn"_s, u"k8s-warn"_s, u"tunnel-info"_s}));
         QCOMPARE(rig.store->issues().first().severity, IssueSeverity::critical);
+        QCOMPARE(rig.store->issues().at(2).severity, IssueSeverity::warning);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(scanning.size(), 2);
         QVERIFY(!rig.store->isScanning());
         QCOMPARE(rig.store->criticalCount(), 2);
-        QCOMPARE(rig.store->warningCount(), 4);
+        QCOMPARE(rig.store->warningCount(), 5);
         QCOMPARE(rig.store->infoCount(), 1);
     }
 
@@ -195,7 +196,7 @@ private slots:
         rig.store->addFeed(IssueFeedStep::hostMetrics, [] { return QList{storeIssue(u"kept"_s, IssueSeverity::info)}; });
         rig.store->merge();
         const QDateTime firstSeen = rig.now;
-        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"old"_s}));
+        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"old"_s, u"kept"_s}));
         holdNext = true;
         rig.now = rig.now.addSecs(60);
         QSignalSpy changed(rig.store.get(), &IssuesStore::issuesChanged);
@@ -210,7 +211,7 @@ private slots:
         // A rescan asked for meanwhile is published at once, and stays.
         reported = u"new"_s;
         rig.store->merge();
-        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"new"_s}));
+        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"new"_s, u"kept"_s}));
         QCOMPARE(changed.size(), 1);
         held.release();
         QTRY_VERIFY(firstDone);
@@ -220,11 +221,13 @@ private slots:
         reported = u"newest"_s;
         emit source.tunnelsChanged();
         rig.queue.advance(IssuesStore::debounce);
-        QTRY_COMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"newest"_s}));
+        QTRY_COMPARE(idsOf(rig.store->issues()), (QStringList{u"kept"_s, u"newest"_s, u"kept"_s}));
         QCOMPARE(changed.size(), 2);
         QVERIFY(!rig.store->isScanning());
         QCOMPARE(rig.store->issues().first().detectedAt, firstSeen);
         QCOMPARE(rig.store->issues().first().severity, IssueSeverity::critical);
+        // The host's report of the same id is as new as the merge.
+        QCOMPARE(rig.store->issues().last().detectedAt, rig.now);
     }
 
     // A rescan the user asks for makes the large feed's issues on a worker; a prompt rescan
