@@ -49,6 +49,34 @@ struct HandleDeleter {
 using Handle = std::unique_ptr<rdp_bridge_session, HandleDeleter>;
 using obre::LocalPortAllocator;
 
+// What the engine was handed, one text a call.
+QStringList sentInput;
+BOOL sentMouse(rdpInput *, UINT16 flags, UINT16 x, UINT16 y)
+{
+    sentInput << QString::asprintf("mouse %04x %u %u", flags, x, y);
+    return TRUE;
+}
+BOOL sentExtendedMouse(rdpInput *, UINT16 flags, UINT16 x, UINT16 y)
+{
+    sentInput << QString::asprintf("extended %04x %u %u", flags, x, y);
+    return TRUE;
+}
+BOOL sentKey(rdpInput *, UINT16 flags, UINT16 code)
+{
+    sentInput << QString::asprintf("key %04x %02x", flags, code);
+    return TRUE;
+}
+BOOL sentUnicode(rdpInput *, UINT16 flags, UINT16 code)
+{
+    sentInput << QString::asprintf("unicode %04x %04x", flags, code);
+    return TRUE;
+}
+BOOL sentFocusIn(rdpInput *, UINT16 toggleStates)
+{
+    sentInput << QString::asprintf("focus %u", toggleStates);
+    return TRUE;
+}
+
 } // namespace
 
 // The bridge handle without a server: what creation refuses, the input ring, resize requests,
@@ -120,6 +148,36 @@ private slots:
         QCOMPARE(target.back(), uint8_t(0xAB));
         // Read in one call, the frame's next paint is told again.
         QVERIFY(session->frameNotifyArmed.load());
+    }
+
+    // Each kind reaches the engine as its own call, in the order pushed: a key with the low
+    // byte of its scancode alone (the extended flag comes in the flags), focus-in with no
+    // toggle states; a kind the ring does not know is dropped.
+    void drainSendsEachKindInOrder()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        Handle session(rdp_bridge_session_new(&config, ignore, nullptr));
+        QVERIFY(session);
+        rdpInput *input = session->instance->context->input;
+        QVERIFY(input);
+        input->MouseEvent = sentMouse;
+        input->ExtendedMouseEvent = sentExtendedMouse;
+        input->KeyboardEvent = sentKey;
+        input->UnicodeKeyboardEvent = sentUnicode;
+        input->FocusInEvent = sentFocusIn;
+        sentInput.clear();
+        rdp_bridge_send_focus_in(session.get());
+        rdp_bridge_send_key(session.get(), 0x0100, 0x15B);
+        rdp_bridge_push_input(session.get(), 9, 1, 2, 3);
+        rdp_bridge_send_mouse(session.get(), 0x0800, 10, 20);
+        rdp_bridge_send_extended_mouse(session.get(), 0x1000, 30, 40);
+        rdp_bridge_send_unicode_key(session.get(), 0x8000, 0x20AC);
+        rdpbridge::drainInput(session.get());
+        QCOMPARE(sentInput, (QStringList{"focus 0", "key 0100 5b", "mouse 0800 10 20", "extended 1000 30 40",
+                                         "unicode 8000 20ac"}));
+        QCOMPARE(session->readIndex, session->writeIndex);
     }
 
     // The desktop asked for at start: an initial size outside 640…8192 by 480…8192 gives
