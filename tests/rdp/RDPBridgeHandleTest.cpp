@@ -71,6 +71,17 @@ BOOL sentUnicode(rdpInput *, UINT16 flags, UINT16 code)
     sentInput << QString::asprintf("unicode %04x %04x", flags, code);
     return TRUE;
 }
+QStringList sentLayouts;
+UINT sentLayout(DispClientContext *, UINT32 count, DISPLAY_CONTROL_MONITOR_LAYOUT *monitors)
+{
+    for (UINT32 i = 0; i < count; ++i) {
+        const DISPLAY_CONTROL_MONITOR_LAYOUT &m = monitors[i];
+        sentLayouts << QString::asprintf("flags %u at %d,%d %ux%u physical %ux%u orientation %u scale %u/%u", m.Flags,
+                                         m.Left, m.Top, m.Width, m.Height, m.PhysicalWidth, m.PhysicalHeight,
+                                         m.Orientation, m.DesktopScaleFactor, m.DeviceScaleFactor);
+    }
+    return CHANNEL_RC_OK;
+}
 BOOL sentFocusIn(rdpInput *, UINT16 toggleStates)
 {
     sentInput << QString::asprintf("focus %u", toggleStates);
@@ -178,6 +189,34 @@ private slots:
         QCOMPARE(sentInput, (QStringList{"focus 0", "key 0100 5b", "mouse 0800 10 20", "extended 1000 30 40",
                                          "unicode 8000 20ac"}));
         QCOMPARE(session->readIndex, session->writeIndex);
+    }
+
+    // A resize asked for before the display-control channel is there waits for it, and only
+    // the latest counts: one primary monitor, each side within 200…8192, the width even.
+    void resizeWaitsForTheDisplayChannel()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        Handle session(rdp_bridge_session_new(&config, ignore, nullptr));
+        QVERIFY(session);
+        sentLayouts.clear();
+        rdp_bridge_request_resize(session.get(), 800, 600);
+        rdp_bridge_request_resize(session.get(), 150, 9000);
+        rdpbridge::sendResize(session.get());
+        QVERIFY(session->resizePending.load());
+        DispClientContext disp{};
+        disp.SendMonitorLayout = sentLayout;
+        session->disp.store(&disp);
+        rdpbridge::sendResize(session.get());
+        rdpbridge::sendResize(session.get());
+        QCOMPARE(sentLayouts,
+                 QStringList{"flags 1 at 0,0 200x8192 physical 0x0 orientation 0 scale 100/100"});
+        QVERIFY(!session->resizePending.load());
+        rdp_bridge_request_resize(session.get(), 1001, 700);
+        rdpbridge::sendResize(session.get());
+        QCOMPARE(sentLayouts.last(), "flags 1 at 0,0 1000x700 physical 0x0 orientation 0 scale 100/100");
+        session->disp.store(nullptr);
     }
 
     // The desktop asked for at start: an initial size outside 640…8192 by 480…8192 gives

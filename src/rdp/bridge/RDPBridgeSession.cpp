@@ -337,22 +337,6 @@ void markLost(rdp_bridge_session *s, uint64_t seq)
     }
 }
 
-void sendResize(rdp_bridge_session *s)
-{
-    DispClientContext *disp = s->disp.load();
-    if (!disp || !s->resizePending.exchange(false) || !disp->SendMonitorLayout)
-        return;
-    uint32_t width = 0, height = 0;
-    rdp_bridge_monitor_layout_size(s->wantedWidth.load(), s->wantedHeight.load(), &width, &height);
-    DISPLAY_CONTROL_MONITOR_LAYOUT layout{};
-    layout.Flags = DISPLAY_CONTROL_MONITOR_PRIMARY;
-    layout.Width = width;
-    layout.Height = height;
-    layout.DesktopScaleFactor = 100;
-    layout.DeviceScaleFactor = 100;
-    disp->SendMonitorLayout(disp, 1, &layout);
-}
-
 } // namespace
 
 namespace rdpbridge {
@@ -395,6 +379,22 @@ void drainInput(rdp_bridge_session *s)
             markLost(s, e.seq);
         s->deliveredSeq.store(e.seq);
     }
+}
+
+void sendResize(rdp_bridge_session *s)
+{
+    DispClientContext *disp = s->disp.load();
+    if (!disp || !s->resizePending.exchange(false) || !disp->SendMonitorLayout)
+        return;
+    uint32_t width = 0, height = 0;
+    rdp_bridge_monitor_layout_size(s->wantedWidth.load(), s->wantedHeight.load(), &width, &height);
+    DISPLAY_CONTROL_MONITOR_LAYOUT layout{};
+    layout.Flags = DISPLAY_CONTROL_MONITOR_PRIMARY;
+    layout.Width = width;
+    layout.Height = height;
+    layout.DesktopScaleFactor = 100;
+    layout.DeviceScaleFactor = 100;
+    disp->SendMonitorLayout(disp, 1, &layout);
 }
 
 } // namespace rdpbridge
