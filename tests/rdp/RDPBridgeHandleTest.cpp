@@ -3,6 +3,8 @@
 #include "platform/LocalPortAllocator.h"
 #include "rdp/bridge/RDPBridgeSession.h"
 
+#include <freerdp/gdi/gdi.h>
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
@@ -217,6 +219,56 @@ private slots:
         rdpbridge::sendResize(session.get());
         QCOMPARE(sentLayouts.last(), "flags 1 at 0,0 1000x700 physical 0x0 orientation 0 scale 100/100");
         session->disp.store(nullptr);
+    }
+
+    // Post-connect starts the desktop (7, then 2) on a BGRA renderer and hooks its paint and
+    // resize once, however often it runs. A server resize to the renderer's own size leaves
+    // the renderer alone and still copies the frame and tells of it; another size resizes it.
+    void postConnectHooksTheRendererOnce()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        config.width = 1024;
+        config.height = 768;
+        Events events;
+        Handle session(rdp_bridge_session_new(&config, record, &events));
+        QVERIFY(session);
+        int frames = 0;
+        rdp_bridge_set_event_callback(session.get(), [](void *user) { ++*static_cast<int *>(user); }, &frames);
+        freerdp *instance = session->instance;
+        QVERIFY(instance->PostConnect(instance));
+        QVERIFY(instance->PostConnect(instance));
+        QList<uint32_t> kinds;
+        for (const Event &e : events.taken())
+            kinds << e.kind;
+        QCOMPARE(kinds, (QList<uint32_t>{OBRE_RDP_STARTING_DESKTOP, OBRE_RDP_CONNECTED, OBRE_RDP_STARTING_DESKTOP,
+                                         OBRE_RDP_CONNECTED}));
+        rdpGdi *gdi = instance->context->gdi;
+        QVERIFY(gdi);
+        QCOMPARE(gdi->dstFormat, uint32_t(PIXEL_FORMAT_BGRA32));
+        // Hooked once: the saved handlers are the engine's, never the bridge's own.
+        QVERIFY(instance->update->EndPaint != session->savedEndPaint);
+        QVERIFY(instance->update->DesktopResize != session->savedDesktopResize);
+        QVERIFY(!rdp_bridge_frame_info(session.get(), nullptr, nullptr, nullptr, nullptr));
+
+        QVERIFY(instance->update->DesktopResize(instance->context));
+        QCOMPARE(instance->context->gdi, gdi);
+        uint32_t width = 0, height = 0, stride = 0;
+        uint64_t counter = 0;
+        QVERIFY(rdp_bridge_frame_info(session.get(), &width, &height, &stride, &counter));
+        QCOMPARE(QSize(int(width), int(height)), QSize(1024, 768));
+        QCOMPARE(stride, 1024u * 4);
+        QCOMPARE(counter, 1u);
+        QCOMPARE(frames, 1);
+
+        freerdp_settings_set_uint32(instance->settings, FreeRDP_DesktopWidth, 800);
+        freerdp_settings_set_uint32(instance->settings, FreeRDP_DesktopHeight, 600);
+        QVERIFY(instance->update->DesktopResize(instance->context));
+        QCOMPARE(QSize(gdi->width, gdi->height), QSize(800, 600));
+        QVERIFY(rdp_bridge_frame_info(session.get(), &width, &height, nullptr, &counter));
+        QCOMPARE(QSize(int(width), int(height)), QSize(800, 600));
+        QCOMPARE(counter, 2u);
     }
 
     // The desktop asked for at start: an initial size outside 640…8192 by 480…8192 gives
