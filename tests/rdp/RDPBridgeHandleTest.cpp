@@ -209,7 +209,20 @@ private slots:
         QVERIFY(session->resizePending.load());
         DispClientContext disp{};
         disp.SendMonitorLayout = sentLayout;
-        session->disp.store(&disp);
+        // Only the display-control channel's own name, with its interface, is taken for it.
+        const auto connected = [&](const char *name, void *channel) {
+            ChannelConnectedEventArgs e{};
+            e.name = name;
+            e.pInterface = channel;
+            rdpbridge::onChannelConnected(session->instance->context, &e);
+        };
+        connected("rdpsnd", &disp);
+        connected(DISP_DVC_CHANNEL_NAME, nullptr);
+        connected(nullptr, &disp);
+        rdpbridge::sendResize(session.get());
+        QVERIFY(session->resizePending.load());
+        connected("Microsoft::Windows::RDS::DisplayControl", &disp);
+        QCOMPARE(session->disp.load(), &disp);
         rdpbridge::sendResize(session.get());
         rdpbridge::sendResize(session.get());
         QCOMPARE(sentLayouts,
