@@ -254,6 +254,28 @@ private slots:
             labels << choice.label();
         QCOMPARE(labels, (QStringList{u"9090 · metrics · TCP  (app)"_s, u"53 · UDP  (app)"_s,
                                       u"9090 · TCP  (side)"_s}));
+
+        // Equal choices hash alike; a change to any one field, or a name present but empty
+        // instead of absent, moves the hash.
+        const podfacts::PortChoice choice{u"app.9090.TCP"_s, u"app"_s, 9090, u"metrics"_s, u"TCP"_s};
+        QCOMPARE(qHash(choice), qHash(podfacts::PortChoice(choice)));
+        const std::pair<const char *, void (*)(podfacts::PortChoice &)> changes[] = {
+            {"id", [](podfacts::PortChoice &c) { c.id = u"app.9091.TCP"_s; }},
+            {"containerName", [](podfacts::PortChoice &c) { c.containerName = u"side"_s; }},
+            {"port", [](podfacts::PortChoice &c) { c.port = 9091; }},
+            {"portName", [](podfacts::PortChoice &c) { c.portName = u"web"_s; }},
+            {"portName absent", [](podfacts::PortChoice &c) { c.portName = std::nullopt; }},
+            {"proto", [](podfacts::PortChoice &c) { c.proto = u"UDP"_s; }},
+        };
+        for (const auto &[field, change] : changes) {
+            podfacts::PortChoice changed = choice;
+            change(changed);
+            QVERIFY2(qHash(changed) != qHash(choice), field);
+        }
+        podfacts::PortChoice unnamed = choice, emptyName = choice;
+        unnamed.portName = std::nullopt;
+        emptyName.portName = QString();
+        QVERIFY(qHash(unnamed) != qHash(emptyName));
     }
 
     // Typed ports follow the rule of every port the user types: digits only, 1 to 65535.

@@ -3,6 +3,8 @@
 #include "platform/LocalPortAllocator.h"
 #include "rdp/bridge/RDPBridgeSession.h"
 
+#include <freerdp/gdi/gdi.h>
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
@@ -48,6 +50,45 @@ struct HandleDeleter {
 };
 using Handle = std::unique_ptr<rdp_bridge_session, HandleDeleter>;
 using obre::LocalPortAllocator;
+
+// What the engine was handed, one text a call.
+QStringList sentInput;
+BOOL sentMouse(rdpInput *, UINT16 flags, UINT16 x, UINT16 y)
+{
+    sentInput << QString::asprintf("mouse %04x %u %u", flags, x, y);
+    return TRUE;
+}
+BOOL sentExtendedMouse(rdpInput *, UINT16 flags, UINT16 x, UINT16 y)
+{
+    sentInput << QString::asprintf("extended %04x %u %u", flags, x, y);
+    return TRUE;
+}
+BOOL sentKey(rdpInput *, UINT16 flags, UINT16 code)
+{
+    sentInput << QString::asprintf("key %04x %02x", flags, code);
+    return TRUE;
+}
+BOOL sentUnicode(rdpInput *, UINT16 flags, UINT16 code)
+{
+    sentInput << QString::asprintf("unicode %04x %04x", flags, code);
+    return TRUE;
+}
+QStringList sentLayouts;
+UINT sentLayout(DispClientContext *, UINT32 count, DISPLAY_CONTROL_MONITOR_LAYOUT *monitors)
+{
+    for (UINT32 i = 0; i < count; ++i) {
+        const DISPLAY_CONTROL_MONITOR_LAYOUT &m = monitors[i];
+        sentLayouts << QString::asprintf("flags %u at %d,%d %ux%u physical %ux%u orientation %u scale %u/%u", m.Flags,
+                                         m.Left, m.Top, m.Width, m.Height, m.PhysicalWidth, m.PhysicalHeight,
+                                         m.Orientation, m.DesktopScaleFactor, m.DeviceScaleFactor);
+    }
+    return CHANNEL_RC_OK;
+}
+BOOL sentFocusIn(rdpInput *, UINT16 toggleStates)
+{
+    sentInput << QString::asprintf("focus %u", toggleStates);
+    return TRUE;
+}
 
 } // namespace
 
@@ -120,6 +161,127 @@ private slots:
         QCOMPARE(target.back(), uint8_t(0xAB));
         // Read in one call, the frame's next paint is told again.
         QVERIFY(session->frameNotifyArmed.load());
+    }
+
+    // Each kind reaches the engine as its own call, in the order pushed: a key with the low
+    // byte of its scancode alone (the extended flag comes in the flags), focus-in with no
+    // toggle states; a kind the ring does not know is dropped.
+    void drainSendsEachKindInOrder()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        Handle session(rdp_bridge_session_new(&config, ignore, nullptr));
+        QVERIFY(session);
+        rdpInput *input = session->instance->context->input;
+        QVERIFY(input);
+        input->MouseEvent = sentMouse;
+        input->ExtendedMouseEvent = sentExtendedMouse;
+        input->KeyboardEvent = sentKey;
+        input->UnicodeKeyboardEvent = sentUnicode;
+        input->FocusInEvent = sentFocusIn;
+        sentInput.clear();
+        rdp_bridge_send_focus_in(session.get());
+        rdp_bridge_send_key(session.get(), 0x0100, 0x15B);
+        rdp_bridge_push_input(session.get(), 9, 1, 2, 3);
+        rdp_bridge_send_mouse(session.get(), 0x0800, 10, 20);
+        rdp_bridge_send_extended_mouse(session.get(), 0x1000, 30, 40);
+        rdp_bridge_send_unicode_key(session.get(), 0x8000, 0x20AC);
+        rdpbridge::drainInput(session.get());
+        QCOMPARE(sentInput, (QStringList{"focus 0", "key 0100 5b", "mouse 0800 10 20", "extended 1000 30 40",
+                                         "unicode 8000 20ac"}));
+        QCOMPARE(session->readIndex, session->writeIndex);
+    }
+
+    // A resize asked for before the display-control channel is there waits for it, and only
+    // the latest counts: one primary monitor, each side within 200…8192, the width even.
+    void resizeWaitsForTheDisplayChannel()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        Handle session(rdp_bridge_session_new(&config, ignore, nullptr));
+        QVERIFY(session);
+        sentLayouts.clear();
+        rdp_bridge_request_resize(session.get(), 800, 600);
+        rdp_bridge_request_resize(session.get(), 150, 9000);
+        rdpbridge::sendResize(session.get());
+        QVERIFY(session->resizePending.load());
+        DispClientContext disp{};
+        disp.SendMonitorLayout = sentLayout;
+        // Only the display-control channel's own name, with its interface, is taken for it.
+        const auto connected = [&](const char *name, void *channel) {
+            ChannelConnectedEventArgs e{};
+            e.name = name;
+            e.pInterface = channel;
+            rdpbridge::onChannelConnected(session->instance->context, &e);
+        };
+        connected("rdpsnd", &disp);
+        connected(DISP_DVC_CHANNEL_NAME, nullptr);
+        connected(nullptr, &disp);
+        rdpbridge::sendResize(session.get());
+        QVERIFY(session->resizePending.load());
+        connected("Microsoft::Windows::RDS::DisplayControl", &disp);
+        QCOMPARE(session->disp.load(), &disp);
+        rdpbridge::sendResize(session.get());
+        rdpbridge::sendResize(session.get());
+        QCOMPARE(sentLayouts,
+                 QStringList{"flags 1 at 0,0 200x8192 physical 0x0 orientation 0 scale 100/100"});
+        QVERIFY(!session->resizePending.load());
+        rdp_bridge_request_resize(session.get(), 1001, 700);
+        rdpbridge::sendResize(session.get());
+        QCOMPARE(sentLayouts.last(), "flags 1 at 0,0 1000x700 physical 0x0 orientation 0 scale 100/100");
+        session->disp.store(nullptr);
+    }
+
+    // Post-connect starts the desktop (7, then 2) on a BGRA renderer and hooks its paint and
+    // resize once, however often it runs. A server resize to the renderer's own size leaves
+    // the renderer alone and still copies the frame and tells of it; another size resizes it.
+    void postConnectHooksTheRendererOnce()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        config.width = 1024;
+        config.height = 768;
+        Events events;
+        Handle session(rdp_bridge_session_new(&config, record, &events));
+        QVERIFY(session);
+        int frames = 0;
+        rdp_bridge_set_event_callback(session.get(), [](void *user) { ++*static_cast<int *>(user); }, &frames);
+        freerdp *instance = session->instance;
+        QVERIFY(instance->PostConnect(instance));
+        QVERIFY(instance->PostConnect(instance));
+        QList<uint32_t> kinds;
+        for (const Event &e : events.taken())
+            kinds << e.kind;
+        QCOMPARE(kinds, (QList<uint32_t>{OBRE_RDP_STARTING_DESKTOP, OBRE_RDP_CONNECTED, OBRE_RDP_STARTING_DESKTOP,
+                                         OBRE_RDP_CONNECTED}));
+        rdpGdi *gdi = instance->context->gdi;
+        QVERIFY(gdi);
+        QCOMPARE(gdi->dstFormat, uint32_t(PIXEL_FORMAT_BGRA32));
+        // Hooked once: the saved handlers are the engine's, never the bridge's own.
+        QVERIFY(instance->update->EndPaint != session->savedEndPaint);
+        QVERIFY(instance->update->DesktopResize != session->savedDesktopResize);
+        QVERIFY(!rdp_bridge_frame_info(session.get(), nullptr, nullptr, nullptr, nullptr));
+
+        QVERIFY(instance->update->DesktopResize(instance->context));
+        QCOMPARE(instance->context->gdi, gdi);
+        uint32_t width = 0, height = 0, stride = 0;
+        uint64_t counter = 0;
+        QVERIFY(rdp_bridge_frame_info(session.get(), &width, &height, &stride, &counter));
+        QCOMPARE(QSize(int(width), int(height)), QSize(1024, 768));
+        QCOMPARE(stride, 1024u * 4);
+        QCOMPARE(counter, 1u);
+        QCOMPARE(frames, 1);
+
+        freerdp_settings_set_uint32(instance->settings, FreeRDP_DesktopWidth, 800);
+        freerdp_settings_set_uint32(instance->settings, FreeRDP_DesktopHeight, 600);
+        QVERIFY(instance->update->DesktopResize(instance->context));
+        QCOMPARE(QSize(gdi->width, gdi->height), QSize(800, 600));
+        QVERIFY(rdp_bridge_frame_info(session.get(), &width, &height, nullptr, &counter));
+        QCOMPARE(QSize(int(width), int(height)), QSize(800, 600));
+        QCOMPARE(counter, 2u);
     }
 
     // The desktop asked for at start: an initial size outside 640…8192 by 480…8192 gives

@@ -337,6 +337,10 @@ void markLost(rdp_bridge_session *s, uint64_t seq)
     }
 }
 
+} // namespace
+
+namespace rdpbridge {
+
 void drainInput(rdp_bridge_session *s)
 {
     rdpInput *input = s->instance->context->input;
@@ -392,6 +396,10 @@ void sendResize(rdp_bridge_session *s)
     layout.DeviceScaleFactor = 100;
     disp->SendMonitorLayout(disp, 1, &layout);
 }
+
+} // namespace rdpbridge
+
+namespace {
 
 bool stopping(rdp_bridge_session *s)
 {
@@ -824,6 +832,8 @@ int rdp_bridge_get_desktop_size(rdp_bridge_session *s, uint32_t *width, uint32_t
         return 0;
     uint32_t w = 0, h = 0;
     {
+        // The renderer is the worker's: a caller reads its size as the last copy took it, which
+        // every paint and every desktop resize refresh.
         std::lock_guard lock(s->stateLock);
         if (s->frameWidth > 0 && s->frameHeight > 0) {
             w = uint32_t(s->frameWidth);

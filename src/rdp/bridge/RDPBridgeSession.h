@@ -143,6 +143,11 @@ void onChannelConnected(void *context, const ChannelConnectedEventArgs *e);
 // manual-reset, so the wake is reset here, before the pass takes the work it announced: left
 // signalled, every later wait would return at once and the worker would spin.
 DWORD waitForWork(rdp_bridge_session *session, HANDLE *handles, DWORD count);
+// Sends the queued input to the engine in the order it was pushed, each event outside the
+// input lock; a kind the ring does not know is dropped. Nothing while the engine has no input.
+void drainInput(rdp_bridge_session *session);
+// A pending resize as one monitor layout, once the display-control channel is there.
+void sendResize(rdp_bridge_session *session);
 // The clipboard channel's handlers and the worker's announcement of the local offers.
 void wireClipboard(rdp_bridge_session *session, CliprdrClientContext *cliprdr);
 void sendFormatList(rdp_bridge_session *session);

@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/inspector/InspStyle.h"
 
+#include <QHashFunctions>
 #include <QSet>
 
 #include <algorithm>
@@ -122,6 +123,12 @@ QString PortChoice::label() const
         parts << *portName;
     parts << proto;
     return parts.join(QStringLiteral(" \u00B7 ")) + QStringLiteral("  (") + containerName + u')';
+}
+
+size_t qHash(const PortChoice &choice, size_t seed)
+{
+    return qHashMulti(seed, choice.id, choice.containerName, choice.port, choice.portName.has_value(),
+                      choice.portName.value_or(QString()), choice.proto);
 }
 
 QList<PortChoice> portChoices(const kube::Pod &pod)

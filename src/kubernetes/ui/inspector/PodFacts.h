@@ -56,6 +56,8 @@ struct PortChoice {
     QString label() const;
     bool operator==(const PortChoice &) const = default;
 };
+// Covers every field, the name's presence before its text.
+size_t qHash(const PortChoice &choice, size_t seed = 0);
 QList<PortChoice> portChoices(const kube::Pod &pod);
 
 // The port-forward sheet's fields.
