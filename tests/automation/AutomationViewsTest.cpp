@@ -679,6 +679,13 @@ private slots:
             // The 11-point symbol in its 22-point box, 8 points in from the centre's top trailing corner.
             QCOMPARE(toggle->iconSize(), QSize(11, 11));
             QCOMPARE(toggle->size(), QSize(22, 22));
+            // Its outline is the half-point hairline at 40 %, on the box's 4-point corners; no
+            // whole-pixel border of the style sheet.
+            const HairlineOutline *outline = HairlineOutline::of(toggle);
+            QVERIFY(outline);
+            QCOMPARE(outline->color(), QColor(0x34, 0x37, 0x3F, 102));
+            QCOMPARE(outline->cornerRadius(), 4.0);
+            QVERIFY(!toggle->styleSheet().contains(QStringLiteral("solid")));
             view.resize(1000, 650);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
