@@ -686,6 +686,18 @@ private slots:
             QCOMPARE(outline->color(), QColor(0x34, 0x37, 0x3F, 102));
             QCOMPARE(outline->cornerRadius(), 4.0);
             QVERIFY(!toggle->styleSheet().contains(QStringLiteral("solid")));
+            // The symbol's colour says which way the toggle goes: bright while the inspector shows.
+            const auto symbolColour = [toggle] {
+                const QImage image = toggle->icon().pixmap(toggle->iconSize()).toImage();
+                QColor densest(Qt::transparent);
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (const QColor c = image.pixelColor(x, y); c.alpha() > densest.alpha())
+                            densest = c;
+                densest.setAlpha(255);
+                return densest.name();
+            };
+            QCOMPARE(symbolColour(), u"#e8e8e8");
             view.resize(1000, 650);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -694,6 +706,7 @@ private slots:
             view.hide();
             view.toggleInspector();
             QCOMPARE(toggle->toolTip(), "Show Inspector (Ctrl+Alt+B)");
+            QCOMPARE(symbolColour(), u"#a0a0a0");
             QVERIFY(!view.findChild<AutomationOperationInspectorView *>());
         }
         AutomationWorkspaceView again(*f.store, defaults);
