@@ -110,6 +110,29 @@ private slots:
         QCOMPARE(parsed->text(), text);
     }
 
+    // Hops that differ in any one of their five fields are different keys; an empty socket path
+    // is not an absent one.
+    void hopsHashOverAllFiveFields()
+    {
+        const SshHop base = hop("db1", QString("ops"), 22, QString("/tmp/s"));
+        QCOMPARE(qHash(hop("db1", QString("ops"), 22, QString("/tmp/s")), 7), qHash(base, 7));
+        const QList<SshHop> others{hop("db2", QString("ops"), 22, QString("/tmp/s")),
+                                   hop("db1", std::nullopt, 22, QString("/tmp/s")),
+                                   hop("db1", QString("root"), 22, QString("/tmp/s")),
+                                   hop("db1", QString("ops"), 2222, QString("/tmp/s")),
+                                   hop("db1", QString("ops"), 22, QString("/tmp/s"), "yes"),
+                                   hop("db1", QString("ops"), 22, std::nullopt),
+                                   hop("db1", QString("ops"), 22, QString())};
+        QSet<SshHop> keys{base};
+        for (const SshHop &other : others) {
+            QVERIFY(other != base);
+            QVERIFY2(qHash(other, 7) != qHash(base, 7), qPrintable(other.text()));
+            keys.insert(other);
+        }
+        QCOMPARE(keys.size(), others.size() + 1);
+        QVERIFY(qHash(hop("db1", std::nullopt, 22, std::nullopt), 7) != qHash(hop("db1", std::nullopt, 22, QString()), 7));
+    }
+
     void resolvesTheChainTheTerminalTook()
     {
         const SshHop primary = primaryHop("jump", "ops", 22, "/run/obre/jump");
