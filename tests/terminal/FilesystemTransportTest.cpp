@@ -213,6 +213,15 @@ private slots:
         QVERIFY2(lines.contains("[transport-resolve] dedup dropped redundant hops: 10.1.0.4 (matched in jump's "
                                 "aliases) \u2192 final chain: ops@jump:22 \u2192 admin@10.9.0.7:22"),
                  qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains("[transport-resolve] entry layerIndex=2 stack=[0] ssh[ops@jump] aliases=[\"10.1.0.4\"] "
+                                "| [1] ssh[@10.1.0.4] aliases=[] | [2] ssh[admin@db1] aliases=[\"10.9.0.7\"] "
+                                "sessionAliases=[\"jump\"]"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains("[hop-select] primary='db1' aliases=[\"10.9.0.7\"] candidates=[\"10.9.0.7\", \"db1\"] "
+                               "ipLiterals=[\"10.9.0.7\"] \u2192 '10.9.0.7'"));
+        QVERIFY(lines.last().startsWith("[transport-audit cmd] nested(ops@jump:22 \u2192 admin@10.9.0.7:22) depth=2 "
+                                        "layers=1\n  exec=/usr/bin/ssh\n  argv=\u300c-o\u300d \u300cStrictHostKeyChecking="));
+        QVERIFY(lines.last().endsWith("\u300c'ls'\u300d"));
         const QString fresh = " socketExists=false \u2192 no socket \u2014 SSH will attempt fresh authentication";
         QVERIFY(lines.contains("[transport-hop-0] ops@jump:22 controlPath=/run/obre/jump pinned=true" + fresh));
         QVERIFY(std::ranges::any_of(lines, [&](const QString &line) {
