@@ -53,6 +53,7 @@ AutomationWorkspaceView::AutomationWorkspaceView(AutomationOperationStore &store
 
     // Anywhere in the window while the workspace is on screen, as the toolbar's keys.
     auto *shortcut = new QShortcut(QKeySequence(u"Ctrl+Alt+B"_s), this);
+    shortcut->setObjectName(u"Toggle Inspector"_s);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &AutomationWorkspaceView::toggleInspector);
 
