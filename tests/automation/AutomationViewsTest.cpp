@@ -703,6 +703,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&view));
             QTRY_COMPARE(toggle->geometry().topRight() + QPoint(1, 0),
                          QPoint(toggle->parentWidget()->width() - 8, 8));
+            saveShot(view, "automation-inspector-toggle");
+            saveShot(toggle->grab().toImage().scaled(176, 176), "automation-inspector-toggle-zoomed");
             view.hide();
             view.toggleInspector();
             QCOMPARE(toggle->toolTip(), "Show Inspector (Ctrl+Alt+B)");
