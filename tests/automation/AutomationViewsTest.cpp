@@ -694,10 +694,14 @@ private slots:
                     for (int x = 0; x < image.width(); ++x)
                         if (const QColor c = image.pixelColor(x, y); c.alpha() > densest.alpha())
                             densest = c;
-                densest.setAlpha(255);
-                return densest.name();
+                // An edge pixel comes back from its premultiplied store within a unit or two.
+                return densest;
             };
-            QCOMPARE(symbolColour(), u"#e8e8e8");
+            const auto near = [](const QColor &shown, const QColor &expected) {
+                return std::abs(shown.red() - expected.red()) <= 2 && std::abs(shown.green() - expected.green()) <= 2
+                    && std::abs(shown.blue() - expected.blue()) <= 2;
+            };
+            QVERIFY2(near(symbolColour(), QColor(0xE8, 0xE8, 0xE8)), qPrintable(symbolColour().name()));
             view.resize(1000, 650);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -708,7 +712,7 @@ private slots:
             view.hide();
             view.toggleInspector();
             QCOMPARE(toggle->toolTip(), "Show Inspector (Ctrl+Alt+B)");
-            QCOMPARE(symbolColour(), u"#a0a0a0");
+            QVERIFY2(near(symbolColour(), QColor(0xA0, 0xA0, 0xA0)), qPrintable(symbolColour().name()));
             QVERIFY(!view.findChild<AutomationOperationInspectorView *>());
         }
         AutomationWorkspaceView again(*f.store, defaults);
