@@ -137,6 +137,13 @@ QString SshHop::text() const
     return (user ? user->text() + QLatin1Char('@') : QString()) + host.text() + QLatin1Char(':') + port.text();
 }
 
+size_t qHash(const SshHop &hop, size_t seed)
+{
+    return qHashMulti(seed, hop.host.text(), hop.user.has_value(), hop.user ? hop.user->text() : QString(),
+                      hop.port.value(), hop.strictHostKeyChecking, hop.pinnedControlPath.has_value(),
+                      hop.pinnedControlPath.value_or(QString()));
+}
+
 std::expected<SshHop, ArgumentProblem> SshHop::parse(const QString &host, const std::optional<QString> &user,
                                                      qint64 port, const QString &strictHostKeyChecking,
                                                      const std::optional<QString> &pinnedControlPath)

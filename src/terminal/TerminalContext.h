@@ -155,6 +155,8 @@ struct SshHop {
 
     bool operator==(const SshHop &) const = default;
 };
+// Over the same five fields as equality: an absent user or socket differs from an empty one.
+size_t qHash(const SshHop &hop, size_t seed = 0);
 
 // The program and arguments of one ssh run through a transport.
 struct SshInvocation {

@@ -348,6 +348,11 @@ private slots:
         obre::test::saveShot(window, "activity-grouped-by-day");
         model.toggleSelection(1);
         QVERIFY(!model.selectedId());
+        // One row at a time: tapping another moves the selection there.
+        model.toggleSelection(0);
+        model.toggleSelection(1);
+        QCOMPARE(model.selectedId(), model.event(1)->id);
+        const auto selected = model.selectedId();
 
         // The sidebar's failures filter and the view's own search narrow the list together.
         auto *failures = sidebar->findChild<QAbstractButton *>("quick.Failures");
@@ -358,6 +363,12 @@ private slots:
         failures = sidebar->findChild<QAbstractButton *>("quick.Failures");
         failures->click();
         QVERIFY(!f.filters.value().result);
+        QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying() && view->log().result().ordered.size() == 6; }));
+        // Filtering keeps the selection: the row shows selected again once it is back.
+        QCOMPARE(model.selectedId(), selected);
+        QCOMPARE(model.event(1)->id, *selected);
+        model.toggleSelection(1);
+        QVERIFY(!model.selectedId());
         auto *search = view->findChild<QLineEdit *>("search");
         search->setFocus();
         QTest::keyClicks(search, "WEB-01");

@@ -679,14 +679,40 @@ private slots:
             // The 11-point symbol in its 22-point box, 8 points in from the centre's top trailing corner.
             QCOMPARE(toggle->iconSize(), QSize(11, 11));
             QCOMPARE(toggle->size(), QSize(22, 22));
+            // Its outline is the half-point hairline at 40 %, on the box's 4-point corners; no
+            // whole-pixel border of the style sheet.
+            const HairlineOutline *outline = HairlineOutline::of(toggle);
+            QVERIFY(outline);
+            QCOMPARE(outline->color(), QColor(0x34, 0x37, 0x3F, 102));
+            QCOMPARE(outline->cornerRadius(), 4.0);
+            QVERIFY(!toggle->styleSheet().contains(QStringLiteral("solid")));
+            // The symbol's colour says which way the toggle goes: bright while the inspector shows.
+            const auto symbolColour = [toggle] {
+                const QImage image = toggle->icon().pixmap(toggle->iconSize()).toImage();
+                QColor densest(Qt::transparent);
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (const QColor c = image.pixelColor(x, y); c.alpha() > densest.alpha())
+                            densest = c;
+                // An edge pixel comes back from its premultiplied store within a unit or two.
+                return densest;
+            };
+            const auto near = [](const QColor &shown, const QColor &expected) {
+                return std::abs(shown.red() - expected.red()) <= 2 && std::abs(shown.green() - expected.green()) <= 2
+                    && std::abs(shown.blue() - expected.blue()) <= 2;
+            };
+            QVERIFY2(near(symbolColour(), QColor(0xE8, 0xE8, 0xE8)), qPrintable(symbolColour().name()));
             view.resize(1000, 650);
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
             QTRY_COMPARE(toggle->geometry().topRight() + QPoint(1, 0),
                          QPoint(toggle->parentWidget()->width() - 8, 8));
+            saveShot(view, "automation-inspector-toggle");
+            saveShot(toggle->grab().toImage().scaled(176, 176), "automation-inspector-toggle-zoomed");
             view.hide();
             view.toggleInspector();
             QCOMPARE(toggle->toolTip(), "Show Inspector (Ctrl+Alt+B)");
+            QVERIFY2(near(symbolColour(), QColor(0xA0, 0xA0, 0xA0)), qPrintable(symbolColour().name()));
             QVERIFY(!view.findChild<AutomationOperationInspectorView *>());
         }
         AutomationWorkspaceView again(*f.store, defaults);

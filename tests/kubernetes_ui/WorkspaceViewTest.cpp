@@ -1475,6 +1475,14 @@ private slots:
         QCOMPARE(shown->y(), toolbar->geometry().bottom() + 1);
         QTRY_VERIFY(shown->height() > 500);
         saveShot(view, QStringLiteral("workspace-missing-prerequisites"));
+        // Whatever resource is chosen meanwhile, the report keeps the page's place.
+        for (const K8sResource resource : {K8sResource::pods, K8sResource::issues, K8sResource::overview}) {
+            f.store.setNavSelection(KubernetesNavigationSelection{f.record.id, resource});
+            QCOMPARE(view.state().selectedResource(), resource);
+            QTest::qWait(20);
+            QVERIFY(shown->isVisible());
+            QVERIFY(!view.currentPage()->isVisible());
+        }
 
         report.depChecks.first().foundPath = QStringLiteral("/usr/bin/aws");
         f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) {

@@ -119,6 +119,23 @@ private slots:
         QCOMPARE(painted.offColour, 0);
     }
 
+    // The right-hand sidebar has its panel on the right: the icon set draws the sidebar only
+    // with the panel on the left, so the symbol is that one mirrored.
+    void rightSidebarHasItsPanelOnTheRight()
+    {
+        const auto ink = [](const QString &name, bool rightHalf) {
+            const QImage image =
+                Symbols::icon(name, Qt::white).pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = rightHalf ? image.width() / 2 : 0; x < (rightHalf ? image.width() : image.width() / 2); ++x)
+                    sum += qAlpha(image.pixel(x, y));
+            return sum;
+        };
+        QVERIFY(ink("sidebar.right", true) > ink("sidebar.right", false));
+        QVERIFY(ink("sidebar.left", false) > ink("sidebar.left", true));
+    }
+
     // Every mark the views name is bundled and draws something; the build takes only those.
     void everyMarkInTheTableIsBundled()
     {

@@ -266,6 +266,10 @@ private slots:
         QCOMPARE(view->targetsPanel()->countLabel()->text(), u"· 1 selected"_s);
         QCOMPARE(view->actionBar()->content(), u"run"_s);
         shot(*view, u"workbench-editor"_s);
+        // Over the new-runbook page the bar keeps Dry Run and Run; only a change review takes it.
+        bench.workspace.setWorkbenchOverlay(RunbookWorkspaceState::WorkbenchOverlay::newRunbook());
+        QCOMPARE(view->actionBar()->content(), u"run"_s);
+        bench.workspace.setWorkbenchOverlay(std::nullopt);
 
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);

@@ -110,6 +110,29 @@ private slots:
         QCOMPARE(parsed->text(), text);
     }
 
+    // Hops that differ in any one of their five fields are different keys; an empty socket path
+    // is not an absent one.
+    void hopsHashOverAllFiveFields()
+    {
+        const SshHop base = hop("db1", QString("ops"), 22, QString("/tmp/s"));
+        QCOMPARE(qHash(hop("db1", QString("ops"), 22, QString("/tmp/s")), 7), qHash(base, 7));
+        const QList<SshHop> others{hop("db2", QString("ops"), 22, QString("/tmp/s")),
+                                   hop("db1", std::nullopt, 22, QString("/tmp/s")),
+                                   hop("db1", QString("root"), 22, QString("/tmp/s")),
+                                   hop("db1", QString("ops"), 2222, QString("/tmp/s")),
+                                   hop("db1", QString("ops"), 22, QString("/tmp/s"), "yes"),
+                                   hop("db1", QString("ops"), 22, std::nullopt),
+                                   hop("db1", QString("ops"), 22, QString())};
+        QSet<SshHop> keys{base};
+        for (const SshHop &other : others) {
+            QVERIFY(other != base);
+            QVERIFY2(qHash(other, 7) != qHash(base, 7), qPrintable(other.text()));
+            keys.insert(other);
+        }
+        QCOMPARE(keys.size(), others.size() + 1);
+        QVERIFY(qHash(hop("db1", std::nullopt, 22, std::nullopt), 7) != qHash(hop("db1", std::nullopt, 22, QString()), 7));
+    }
+
     void resolvesTheChainTheTerminalTook()
     {
         const SshHop primary = primaryHop("jump", "ops", 22, "/run/obre/jump");
@@ -190,6 +213,15 @@ private slots:
         QVERIFY2(lines.contains("[transport-resolve] dedup dropped redundant hops: 10.1.0.4 (matched in jump's "
                                 "aliases) \u2192 final chain: ops@jump:22 \u2192 admin@10.9.0.7:22"),
                  qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains("[transport-resolve] entry layerIndex=2 stack=[0] ssh[ops@jump] aliases=[\"10.1.0.4\"] "
+                                "| [1] ssh[@10.1.0.4] aliases=[] | [2] ssh[admin@db1] aliases=[\"10.9.0.7\"] "
+                                "sessionAliases=[\"jump\"]"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains("[hop-select] primary='db1' aliases=[\"10.9.0.7\"] candidates=[\"10.9.0.7\", \"db1\"] "
+                               "ipLiterals=[\"10.9.0.7\"] \u2192 '10.9.0.7'"));
+        QVERIFY(lines.last().startsWith("[transport-audit cmd] nested(ops@jump:22 \u2192 admin@10.9.0.7:22) depth=2 "
+                                        "layers=1\n  exec=/usr/bin/ssh\n  argv=\u300c-o\u300d \u300cStrictHostKeyChecking="));
+        QVERIFY(lines.last().endsWith("\u300c'ls'\u300d"));
         const QString fresh = " socketExists=false \u2192 no socket \u2014 SSH will attempt fresh authentication";
         QVERIFY(lines.contains("[transport-hop-0] ops@jump:22 controlPath=/run/obre/jump pinned=true" + fresh));
         QVERIFY(std::ranges::any_of(lines, [&](const QString &line) {

@@ -5,6 +5,7 @@
 #include "automation/ui/AutomationStyle.h"
 #include "automation/ui/OperationRunSurfaceView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QBoxLayout>
@@ -45,12 +46,14 @@ AutomationWorkspaceView::AutomationWorkspaceView(AutomationOperationStore &store
     m_toggle->setObjectName(u"inspectorToggle"_s);
     m_toggle->setFixedSize(22, 22);
     m_toggle->setCursor(Qt::PointingHandCursor);
-    m_toggle->setStyleSheet(u"QPushButton { background: %1; border: 1px solid %2; border-radius: 4px; }"_s.arg(
-        rgba(background, 0.7), rgba(hairline, 0.4)));
+    m_toggle->setStyleSheet(
+        u"QPushButton { background: %1; border: none; border-radius: 4px; }"_s.arg(rgba(background, 0.7)));
+    HairlineOutline::apply(m_toggle, withAlpha(hairline, 0.4), 4);
     connect(m_toggle, &QPushButton::clicked, this, &AutomationWorkspaceView::toggleInspector);
 
     // Anywhere in the window while the workspace is on screen, as the toolbar's keys.
     auto *shortcut = new QShortcut(QKeySequence(u"Ctrl+Alt+B"_s), this);
+    shortcut->setObjectName(u"Toggle Inspector"_s);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &AutomationWorkspaceView::toggleInspector);
 

@@ -318,10 +318,11 @@ const QString kPlaceholder = QStringLiteral(":/icons/placeholder.svg");
 // Draws an SVG of the icon set in one colour at any size; the set paints with currentColor.
 class TintedSvgEngine final : public QIconEngine {
 public:
-    TintedSvgEngine(QString path, QColor tint, QColor disabledTint = QColor())
+    TintedSvgEngine(QString path, QColor tint, QColor disabledTint = QColor(), bool mirrored = false)
         : m_path(std::move(path))
         , m_tint(tint)
         , m_disabledTint(disabledTint)
+        , m_mirrored(mirrored)
     {
     }
 
@@ -336,7 +337,7 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override { return render(size, mode); }
 
-    QIconEngine *clone() const override { return new TintedSvgEngine(m_path, m_tint, m_disabledTint); }
+    QIconEngine *clone() const override { return new TintedSvgEngine(m_path, m_tint, m_disabledTint, m_mirrored); }
 
     QString key() const override { return QStringLiteral("obre-symbol"); }
 
@@ -350,11 +351,12 @@ private:
             colour.setAlphaF(colour.alphaF() * 0.4);
         // Rows and buttons repaint the same symbols all the time: each is drawn from its SVG
         // once per size and colour.
-        const QString key = QStringLiteral("obre-symbol|%1|%2x%3|%4")
+        const QString key = QStringLiteral("obre-symbol|%1|%2x%3|%4|%5")
                                 .arg(m_path)
                                 .arg(size.width())
                                 .arg(size.height())
-                                .arg(colour.rgba64().toArgb32(), 0, 16);
+                                .arg(colour.rgba64().toArgb32(), 0, 16)
+                                .arg(m_mirrored ? 1 : 0);
         QPixmap cached;
         if (QPixmapCache::find(key, &cached))
             return cached;
@@ -374,6 +376,10 @@ private:
         painter.setRenderHint(QPainter::Antialiasing);
         QSvgRenderer renderer(m_path);
         if (renderer.isValid()) {
+            if (m_mirrored) {
+                painter.translate(size.width(), 0);
+                painter.scale(-1, 1);
+            }
             renderer.render(&painter, QRectF(QPointF(0, 0), size));
         } else {
             // The icon set itself is missing: a dashed square still marks the spot.
@@ -390,7 +396,15 @@ private:
     QString m_path;
     QColor m_tint;
     QColor m_disabledTint;
+    bool m_mirrored = false;
 };
+
+// Symbols the icon set draws only facing the other way: the set's sidebar has its panel on
+// the left.
+bool drawnMirrored(const QString &symbolName)
+{
+    return symbolName == u"sidebar.right";
+}
 
 QString resourceFor(const QString &iconName)
 {
@@ -511,7 +525,7 @@ QIcon icon(const QString &symbolName, const QColor &tint, const QColor &disabled
         }
         path = kPlaceholder;
     }
-    return QIcon(new TintedSvgEngine(path, tint, disabledTint));
+    return QIcon(new TintedSvgEngine(path, tint, disabledTint, drawnMirrored(symbolName)));
 }
 
 QStringList knownNames()
