@@ -1563,6 +1563,9 @@ private slots:
         QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
         const QString local = f.m_login.filePath("told 'up'.txt");
         QVERIFY(writeFile(local, "told"));
+        // The size the exit lines give, -1 for a file that isn't there.
+        QCOMPARE(localfiles::localFileSize(local), 4);
+        QCOMPARE(localfiles::localFileSize(f.m_login.filePath("gone.txt")), -1);
         browser->uploadFile(local);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QVERIFY2(finished[0][1].toBool(), qPrintable(finished[0][2].toString()));
