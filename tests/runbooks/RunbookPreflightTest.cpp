@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <csignal>
+
 using namespace obre;
 using namespace obre::test;
 using namespace std::chrono_literals;
@@ -206,6 +208,12 @@ private slots:
         QCOMPARE(findings.size(), 1);
         QCOMPARE(findings.first().stepTitle, QStringLiteral("a"));
         QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: non-zero exit (15)"));
+
+        // One ended by a signal of its own is told by that signal's number.
+        checkers.bash = writeScript(folder, QStringLiteral("dying-bash"), "#!/bin/sh\nkill -USR1 $$\nsleep 5\n");
+        const auto died = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
+        QCOMPARE(died.size(), 1);
+        QCOMPARE(died.first().reason, QStringLiteral("bash: syntax error: non-zero exit (%1)").arg(SIGUSR1));
     }
 
     // Each checked step keeps its own time: a checker slower than one step's time over a

@@ -62,10 +62,11 @@ QString failureReason(const QByteArray &standardError, const QString &label, int
     return reason;
 }
 
-// A checker stopped by its watchdog ends by the terminating signal, with nothing said.
-QString stoppedReason(const QString &label)
+// A checker stopped by its watchdog ends by the terminating signal, with nothing said; one
+// that crashed, by the signal that ended it.
+QString stoppedReason(const QString &label, const ProcessResult &result)
 {
-    return failureReason({}, label, SIGTERM);
+    return failureReason({}, label, result.exit == ProcessExit::crashed && result.signal > 0 ? result.signal : SIGTERM);
 }
 
 // Each script checked in a batch keeps its own time: a long pipeline is not rejected because
@@ -147,7 +148,7 @@ QCoro::Task<QList<std::optional<QString>>> checkAll(ProcessSpec spec, qsizetype 
             if (result.exit == ProcessExit::exited && result.exitCode != 0)
                 reasons[i] = failureReason(result.standardError, label, result.exitCode);
             else if (result.exit != ProcessExit::exited)
-                reasons[i] = stoppedReason(label);
+                reasons[i] = stoppedReason(label, result);
             continue;
         }
         const QByteArray &answer = answers.at(i);
@@ -195,7 +196,7 @@ QCoro::Task<std::optional<QString>> bashFileCheck(QString script, Checkers check
     case ProcessExit::timedOut:
     case ProcessExit::cancelled:
     case ProcessExit::crashed:
-        co_return stoppedReason(QStringLiteral("bash: syntax error"));
+        co_return stoppedReason(QStringLiteral("bash: syntax error"), result);
     }
     co_return failureReason(result.standardError, QStringLiteral("bash: syntax error"), result.exitCode);
 }
