@@ -10,6 +10,7 @@
 #include "security/VaultClient.h"
 #include "sftp/RemoteCommandRunner.h"
 #include "sftp/RemoteCommands.h"
+#include "sftp/SFTPLocalFiles.h"
 #include "terminal/ProdTerminalGate.h"
 #include "terminal/ConnectivityFailureCause.h"
 #include "terminal/SSHControlSocket.h"
@@ -481,11 +482,10 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, Remot
     if (!transferTag.isEmpty() && result.exit != ProcessExit::failedToStart) {
         const QString errorText = transferErrorText(result.standardError);
         if (!outputFile.isEmpty()) {
-            const QFileInfo written(outputFile);
             AppLogger::shared().info(QStringLiteral("[%1.exit] exitCode=%2 localBytesWritten=%3 stderr=%4")
                                          .arg(transferTag)
                                          .arg(result.exitCode)
-                                         .arg(written.exists() ? written.size() : qint64(-1))
+                                         .arg(localfiles::localFileSize(outputFile))
                                          .arg(errorText),
                                      LogSource::files);
         } else {

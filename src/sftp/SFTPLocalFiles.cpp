@@ -38,6 +38,14 @@ mode_t currentUmask()
 
 } // namespace
 
+qint64 localFileSize(const QString &path)
+{
+    struct stat attributes {};
+    if (::stat(QFile::encodeName(path).constData(), &attributes) != 0)
+        return -1;
+    return qint64(attributes.st_size);
+}
+
 qint64 inputPosition(qint64 pid)
 {
     if (pid <= 0)

@@ -24,6 +24,8 @@ std::optional<QString> createPartial(const QString &partial, const QString &loca
 // A downloaded file keeps the remote file's read, write and execute bits, never setuid,
 // setgid or sticky, and never more than this user's umask lets a new file have.
 void applyRemoteMode(const QString &partial, int remoteBits);
+// The size of a local file from its attributes; -1 when they or the size can't be read.
+qint64 localFileSize(const QString &path);
 // How far a child has read its standard input (a file), from the kernel's view of the fd;
 // -1 when unknown.
 qint64 inputPosition(qint64 pid);

@@ -60,6 +60,8 @@ struct SFTPRemoteSource {
 
 // The transfers of one browser: one queue of downloads, uploads and copies from other hosts,
 // their progress and stall watch, their audit records. Each ends with transferFinished.
+// Transfers are audited like the browser's changes: which files left or reached a host (a
+// PROD host above all) can be traced from the audit log alone, not only from the console.
 class SFTPTransfers : public QObject {
     Q_OBJECT
 public:

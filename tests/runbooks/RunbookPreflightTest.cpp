@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <csignal>
+
 using namespace obre;
 using namespace obre::test;
 using namespace std::chrono_literals;
@@ -206,6 +208,12 @@ private slots:
         QCOMPARE(findings.size(), 1);
         QCOMPARE(findings.first().stepTitle, QStringLiteral("a"));
         QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: non-zero exit (15)"));
+
+        // One ended by a signal of its own is told by that signal's number.
+        checkers.bash = writeScript(folder, QStringLiteral("dying-bash"), "#!/bin/sh\nkill -USR1 $$\nsleep 5\n");
+        const auto died = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
+        QCOMPARE(died.size(), 1);
+        QCOMPARE(died.first().reason, QStringLiteral("bash: syntax error: non-zero exit (%1)").arg(SIGUSR1));
     }
 
     // Each checked step keeps its own time: a checker slower than one step's time over a
@@ -228,6 +236,39 @@ private slots:
         checkers.timeout = 1s;
         const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
         QVERIFY2(findings.isEmpty(), qPrintable(findings.isEmpty() ? QString() : findings.first().reason));
+    }
+
+    // A script python can't compile for a reason other than its syntax (too deep to compile)
+    // is rejected with that reason, and the scripts after it are still checked; a checker
+    // that fails before it answers rejects its steps with what it said.
+    void pythonThatCannotCompileOrStartRejects()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("deep"), RunbookRuntime::python, QString(5000, u'-') + u'1')
+                       << step(QStringLiteral("bad"), RunbookRuntime::python, QStringLiteral("print(1\n"))
+                       << step(QStringLiteral("fine"), RunbookRuntime::python, QStringLiteral("print(2)\n"));
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline));
+        QStringList titles;
+        for (const auto &finding : findings)
+            titles << finding.stepTitle;
+        QCOMPARE(titles, (QStringList{QStringLiteral("deep"), QStringLiteral("bad")}));
+        QVERIFY2(findings.at(0).reason.startsWith(QStringLiteral("RecursionError: ")), qPrintable(findings.at(0).reason));
+        QVERIFY2(findings.at(1).reason.contains(QStringLiteral("never closed")), qPrintable(findings.at(1).reason));
+
+        const QString folder = makeTestFolder(QStringLiteral("lint-broken"));
+        RunbookPreflightLint::Checkers checkers;
+        checkers.bash = folder + QStringLiteral("/none");
+        checkers.pythonCandidates = {writeScript(folder, QStringLiteral("python3"),
+                                                 "#!/bin/sh\necho ' no module named encodings ' >&2\nexit 1\n"),
+                                     writeScript(folder, QStringLiteral("python3-silent"), "#!/bin/sh\nexit 3\n")};
+        pipeline.steps = {step(QStringLiteral("a"), RunbookRuntime::python, QStringLiteral("print(1)"))};
+        const auto broken = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
+        QCOMPARE(broken.size(), 1);
+        QCOMPARE(broken.first().reason, QStringLiteral("no module named encodings"));
+        checkers.pythonCandidates.removeFirst();
+        const auto silent = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
+        QCOMPARE(silent.size(), 1);
+        QCOMPARE(silent.first().reason, QStringLiteral("python: syntax error: non-zero exit (3)"));
     }
 
     // A script the checker passed once is not parsed again, by the same checker; any other

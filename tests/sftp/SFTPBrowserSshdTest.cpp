@@ -1552,6 +1552,43 @@ private slots:
         QVERIFY(logged.contains(QStringLiteral("aaaa")));
         QVERIFY(!logged.contains(QStringLiteral("No such file")));
     }
+
+    // Each transfer's end reaches the console: an upload that arrived names the file, the host
+    // and its environment; a failed download or upload names the file with the banner's words.
+    void transfersTellTheConsole()
+    {
+        const QString dir = f.folder("console-lines");
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QString local = f.m_login.filePath("told 'up'.txt");
+        QVERIFY(writeFile(local, "told"));
+        // The size the exit lines give, -1 for a file that isn't there.
+        QCOMPARE(localfiles::localFileSize(local), 4);
+        QCOMPARE(localfiles::localFileSize(f.m_login.filePath("gone.txt")), -1);
+        browser->uploadFile(local);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY2(finished[0][1].toBool(), qPrintable(finished[0][2].toString()));
+        QVERIFY(consoleHas(LogCategory::activity, "Uploaded 'told 'up'.txt' to " + f.session().host + " ["
+                                                      + displayName(f.session().environment) + "]"));
+
+        const QString target = f.m_login.filePath("never-told.bin");
+        browser->downloadItem(itemFor(dir + "/absent.bin"), target);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
+        QVERIFY(!finished[1][1].toBool());
+        QVERIFY2(browser->lastError()->startsWith("Download failed: "), qPrintable(*browser->lastError()));
+        QVERIFY(consoleHas(LogCategory::error,
+                           "SFTP download 'absent.bin' failed: " + browser->lastError()->mid(17)));
+        QVERIFY(!QFile::exists(target));
+
+        browser->uploadFile(f.m_login.filePath("gone.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, hang);
+        QVERIFY(!finished[2][1].toBool());
+        QVERIFY2(browser->lastError()->startsWith("Upload failed: "), qPrintable(*browser->lastError()));
+        QVERIFY(consoleHas(LogCategory::error, "SFTP upload 'gone.txt' failed: " + browser->lastError()->mid(15)));
+        QCOMPARE(browser->permissionDeniedItem(), std::nullopt);
+        QVERIFY(!browser->isTransferring());
+    }
 };
 
 OBRE_TEST(SFTPTransferSshdTest)

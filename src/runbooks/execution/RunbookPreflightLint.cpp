@@ -29,7 +29,8 @@ const QString bashChecker = QStringLiteral(
     "while IFS= read -r -d '' s; do e=$(eval \"set -n;$s\" 2>&1); printf '%d\\n%s\\0' \"$?\" \"$e\"; done");
 
 // One python compiles every script: each is "<bytes>\n<source>" on standard input; the answers
-// as above.
+// as above. A script compile gives up on for another reason (nested too deep) is rejected with
+// that reason, and the checker goes on with the next.
 const QString pythonChecker = QStringLiteral("import sys\n"
                                              "data = sys.stdin.buffer.read()\n"
                                              "at = 0\n"
@@ -42,6 +43,9 @@ const QString pythonChecker = QStringLiteral("import sys\n"
                                              "        sys.stdout.write('0\\n\\0')\n"
                                              "    except (SyntaxError, ValueError) as e:\n"
                                              "        sys.stdout.write('1\\n' + str(e).replace('\\0', '') + '\\0')\n"
+                                             "    except Exception as e:\n"
+                                             "        t = type(e).__name__ + (': ' + str(e) if str(e) else '')\n"
+                                             "        sys.stdout.write('1\\n' + t.replace('\\0', '') + '\\0')\n"
                                              "    sys.stdout.flush()\n");
 
 // Plain functions: coroutines here keep conditional expressions of temporaries out (GCC 12
@@ -58,10 +62,11 @@ QString failureReason(const QByteArray &standardError, const QString &label, int
     return reason;
 }
 
-// A checker stopped by its watchdog ends by the terminating signal, with nothing said.
-QString stoppedReason(const QString &label)
+// A checker stopped by its watchdog ends by the terminating signal, with nothing said; one
+// that crashed, by the signal that ended it.
+QString stoppedReason(const QString &label, const ProcessResult &result)
 {
-    return failureReason({}, label, SIGTERM);
+    return failureReason({}, label, result.exit == ProcessExit::crashed && result.signal > 0 ? result.signal : SIGTERM);
 }
 
 // Each script checked in a batch keeps its own time: a long pipeline is not rejected because
@@ -139,8 +144,11 @@ QCoro::Task<QList<std::optional<QString>>> checkAll(ProcessSpec spec, qsizetype 
     const QList<QByteArray> answers = result.standardOutput.split('\0');
     for (qsizetype i = 0; i < count; ++i) {
         if (i + 1 >= answers.size()) { // the last piece is what follows the last NUL
-            if (result.exit != ProcessExit::exited)
-                reasons[i] = stoppedReason(label);
+            // A checker that failed before it answered rejects with what it said.
+            if (result.exit == ProcessExit::exited && result.exitCode != 0)
+                reasons[i] = failureReason(result.standardError, label, result.exitCode);
+            else if (result.exit != ProcessExit::exited)
+                reasons[i] = stoppedReason(label, result);
             continue;
         }
         const QByteArray &answer = answers.at(i);
@@ -188,7 +196,7 @@ QCoro::Task<std::optional<QString>> bashFileCheck(QString script, Checkers check
     case ProcessExit::timedOut:
     case ProcessExit::cancelled:
     case ProcessExit::crashed:
-        co_return stoppedReason(QStringLiteral("bash: syntax error"));
+        co_return stoppedReason(QStringLiteral("bash: syntax error"), result);
     }
     co_return failureReason(result.standardError, QStringLiteral("bash: syntax error"), result.exitCode);
 }
