@@ -141,6 +141,8 @@ SFTPConnection::SFTPConnection(Session session, std::optional<FilesystemTranspor
              + QLatin1StringView(transport ? "false" : "true") + QStringLiteral(" transportDesc=")
              + (transport ? transport->logDescription()
                           : QStringLiteral("<FALLBACK\u2192.direct(") + m_session.host + QStringLiteral(")>")));
+    // An empty chain reaches no host, and every run starts at its first hop: it is taken as
+    // no transport at all.
     if (transport && !transport->chain.isEmpty()) {
         m_transport = *transport;
     } else {

@@ -7,6 +7,7 @@
 #include "kubernetes/models/Pod.h"
 
 #include "kubernetes/models/CustomResourceDefinition.h"
+#include "kubernetes/models/Deployment.h"
 #include "kubernetes/store/K8sKindDescriptor.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -466,6 +467,38 @@ private slots:
         QCOMPARE(changes.changed, QStringList{"a"});
         QCOMPARE(changes.removed, QStringList{"b"});
         QCOMPARE(idsOf(store.state(id).rows(K8sResource::pods)), QStringList({"a", "c", "d"}));
+    }
+
+    // An event changes its own kind's list and nothing else: the other lists, the grouped
+    // applications and the summary stay as the last refresh left them.
+    void queuedChangesTouchOnlyTheirKindsList()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("a", "a"), pod("b", "b")});
+        kube::Deployment web;
+        web.metadata = kube::ObjectMeta{};
+        web.metadata->uid = QStringLiteral("d");
+        web.metadata->name = QStringLiteral("web");
+        store.mergeListing<kube::Deployment>(id, {web});
+        kube::KubernetesApplication app;
+        app.id = QUuid::createUuid();
+        app.name = QStringLiteral("web");
+        store.mergeListing<kube::KubernetesApplication>(id, {app});
+        store.updateState(id, [](KubernetesClusterRuntimeState &s) {
+            s.summary.podCount = 2;
+            s.summary.serviceCount = 5;
+        });
+        store.queueUpsert(id, pod("c", "c"));
+        store.queueRemoval(id, K8sResource::pods, "a");
+        store.queueRemoval(id, K8sResource::deployments, "d");
+        store.flushQueuedChanges();
+        const KubernetesClusterRuntimeState &state = store.state(id);
+        QCOMPARE(sorted(idsOf(state.list<kube::Pod>())), (QStringList{"b", "c"}));
+        QVERIFY(state.list<kube::Deployment>().isEmpty());
+        QCOMPARE(state.list<kube::KubernetesApplication>().size(), 1);
+        QCOMPARE(state.summary.podCount, 2);
+        QCOMPARE(state.summary.serviceCount, 5);
     }
 
     // A flood of events is applied a slice per turn: each object ends as its last event left

@@ -34,6 +34,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QApplication>
 #include <QClipboard>
@@ -675,6 +676,44 @@ private slots:
         QCOMPARE(xOf(secondStart), 30);
         saveShot(pane, QStringLiteral("runbooks-output-wrapped"));
         runs.registry->cancel(run->executionId);
+    }
+
+    // A long list of problems makes its rows as they scroll into view, and every one of them,
+    // in the workbench's order, by the time the list reaches its end.
+    void problemRowsAreMadeAsTheyScrollIntoView()
+    {
+        RunbookWorkspaceState workspace;
+        ProblemsPane problems(workspace);
+        problems.resize(1000, 650);
+        problems.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&problems));
+        QList<RunbookWorkspaceState::Problem> many;
+        for (int i = 0; i < 400; ++i)
+            many.append({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::warning,
+                         QStringLiteral("Target %1 skipped").arg(i), {}, {}});
+        workspace.setProblems(many);
+        const auto titles = [&] {
+            QStringList shown;
+            for (const QLabel *title : problems.findChildren<QLabel *>(QStringLiteral("problemTitle")))
+                shown << title->text();
+            return shown;
+        };
+        QTRY_VERIFY(!titles().isEmpty());
+        const qsizetype first = titles().size();
+        QVERIFY2(first < many.size() / 2, qPrintable(QString::number(first)));
+        // The first page is filled.
+        const auto *list = problems.findChild<QWidget *>(QStringLiteral("problemList"));
+        QTRY_VERIFY(list->height() > 650);
+        saveShot(problems, QStringLiteral("problems-pane-long-list"));
+        QScrollBar *bar = problems.findChild<QScrollArea *>()->verticalScrollBar();
+        for (int step = 0; step < 200 && titles().size() < many.size(); ++step) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QStringList expected;
+        for (const auto &problem : many)
+            expected << problem.title;
+        QCOMPARE(titles(), expected);
     }
 
     // PROBLEMS lists in the workbench's order with the step's title; TERMINAL shows the

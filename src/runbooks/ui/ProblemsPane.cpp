@@ -6,8 +6,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -56,6 +60,10 @@ QString ProblemsPane::severityColor(Severity severity)
 void ProblemsPane::rebuild()
 {
     m_shown = m_workspace.problems();
+    m_built = 0;
+    m_builtHeight = 0;
+    m_scroll = nullptr;
+    m_rows = nullptr;
     if (m_content) {
         m_content->hide();
         m_content->setParent(nullptr);
@@ -66,46 +74,78 @@ void ProblemsPane::rebuild()
                                   QStringLiteral("No problems detected"), P::secondary, QFont::DemiBold, QString(),
                                   P::muted, this);
     } else {
-        auto *scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
         auto *list = new QWidget;
         list->setObjectName(QStringLiteral("problemList"));
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(8, 4, 8, 4);
-        rows->setSpacing(2);
-        for (const auto &problem : std::as_const(m_shown)) {
-            auto *row = new QWidget(list);
-            row->setObjectName(QStringLiteral("problemRow"));
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(4, 3, 4, 3);
-            line->setSpacing(8);
-            line->addWidget(P::symbol(severitySymbol(problem.severity), P::hex(severityColor(problem.severity)), 13, row),
-                            0, Qt::AlignVCenter);
-            auto *title = new WrappingLabel(problem.title, row);
-            title->setTextFormat(Qt::PlainText);
-            title->setFont(P::font(11));
-            QPalette palette = title->palette();
-            palette.setColor(QPalette::WindowText, P::primary);
-            title->setPalette(palette);
-            title->setObjectName(QStringLiteral("problemTitle"));
-            line->addWidget(title);
-            if (problem.stepTitle) {
-                QLabel *step = P::label(QStringLiteral("in ") + *problem.stepTitle, 10, QFont::Normal, P::muted, row);
-                step->setObjectName(QStringLiteral("problemStep"));
-                line->addWidget(step, 0, Qt::AlignVCenter);
-            }
-            line->addStretch(1); // the texts sit at the leading edge
-            rows->addWidget(row);
-        }
-        rows->addStretch(1);
-        scroll->setWidget(list);
-        m_content = scroll;
+        m_rows = new QVBoxLayout(list);
+        m_rows->setContentsMargins(8, 4, 8, 4);
+        m_rows->setSpacing(2);
+        m_rows->addStretch(1);
+        m_scroll->setWidget(list);
+        // Rows are made as the list scrolls towards them.
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &ProblemsPane::buildVisibleRows);
+        connect(bar, &QScrollBar::rangeChanged, this, &ProblemsPane::buildVisibleRows);
+        m_content = m_scroll;
     }
     layout()->addWidget(m_content);
     m_content->show();
+    buildVisibleRows();
+}
+
+void ProblemsPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    buildVisibleRows();
+}
+
+void ProblemsPane::buildVisibleRows()
+{
+    if (!m_scroll || m_built >= m_shown.size())
+        return;
+    // Rows down to a page below the viewport's bottom; a pane not laid out yet counts as a
+    // few hundred points high.
+    const int page = std::max(m_scroll->viewport()->height(), 400);
+    const int wanted = m_scroll->verticalScrollBar()->value() + 2 * page;
+    QWidget *list = m_scroll->widget();
+    // A wrapped title makes its row taller than its one-line hint: the estimate errs towards
+    // more rows.
+    while (m_built < m_shown.size() && m_builtHeight < wanted) {
+        QWidget *row = makeRow(m_shown.at(m_built), list);
+        m_rows->insertWidget(int(m_built), row);
+        ++m_built;
+        m_builtHeight += row->sizeHint().height() + m_rows->spacing();
+    }
+}
+
+QWidget *ProblemsPane::makeRow(const RunbookWorkspaceState::Problem &problem, QWidget *list)
+{
+    auto *row = new QWidget(list);
+    row->setObjectName(QStringLiteral("problemRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 3, 4, 3);
+    line->setSpacing(8);
+    line->addWidget(P::symbol(severitySymbol(problem.severity), P::hex(severityColor(problem.severity)), 13, row), 0,
+                    Qt::AlignVCenter);
+    auto *title = new WrappingLabel(problem.title, row);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(P::font(11));
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, P::primary);
+    title->setPalette(palette);
+    title->setObjectName(QStringLiteral("problemTitle"));
+    line->addWidget(title);
+    if (problem.stepTitle) {
+        QLabel *step = P::label(QStringLiteral("in ") + *problem.stepTitle, 10, QFont::Normal, P::muted, row);
+        step->setObjectName(QStringLiteral("problemStep"));
+        line->addWidget(step, 0, Qt::AlignVCenter);
+    }
+    line->addStretch(1); // the texts sit at the leading edge
+    return row;
 }
 
 } // namespace obre
