@@ -2,6 +2,7 @@
 
 #include "console/AppLogger.h"
 #include "core/BackgroundPool.h"
+#include "core/Utf8Text.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"
 #include "security/AskpassSetup.h"
@@ -518,7 +519,7 @@ QCoro::Task<std::optional<SFTPTransfers::ScpFailure>> SFTPTransfers::runScp(QUui
         failure = ScpFailure{-1, QStringLiteral("Process.run failed: ") + result.errorText};
     else if (!result.succeeded()) {
         // scp runs with -v for ssh's word on the keys; what is shown goes without its trace.
-        const QString error = QString::fromUtf8(result.standardError);
+        const QString error = utf8OrEmpty(result.standardError);
         const int status = result.exit == ProcessExit::exited ? result.exitCode : -1;
         const ConnectivityFailureClassification classified = classifyConnectivityFailure(error, status, QString());
         QStringList shown = withoutSshDebugLines(error).split(u'\n');
@@ -538,7 +539,8 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
     const QString target = remote::childPath(folder, name);
     std::optional<QString> failure;
     QString phase = QStringLiteral("pull");
-    QString detail; // what the collected line of a run says
+    QString detail;              // what the collected line of a run says
+    bool scpLineWritten = false; // a failed pull or push has told its own line
     const bool allowed = co_await m_connection.passProdGate();
     if (!self)
         co_return;
@@ -602,6 +604,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
                                           LogSource::files);
         }
         if (scp) {
+            scpLineWritten = true;
             detail = scp->text.isEmpty() ? QStringLiteral("scp exit %1").arg(scp->status) : scp->text;
             failure = (phase == QLatin1StringView("pull") ? QStringLiteral("copying from ") + sourceHost
                                                           : QStringLiteral("copying to ") + host)
@@ -615,8 +618,9 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
         // A run tells its failures together when its last item ends.
         if (!inRun)
             emit errorRaised(QStringLiteral("Copy failed: ") + *failure);
-        AppLogger::shared().error(QStringLiteral("R\u2192R copy of '") + name + QStringLiteral("' failed: ") + *failure,
-                                  LogSource::files);
+        if (!scpLineWritten)
+            AppLogger::shared().error(QStringLiteral("R\u2192R copy of '") + name + QStringLiteral("' failed: ") + *failure,
+                                      LogSource::files);
         m_connection.audit(QStringLiteral("file_copied"), allowed ? AuditOutcome::failure : AuditOutcome::denied, name,
               QStringLiteral("Copy failed for '") + target + QStringLiteral("' on ") + host, target, *failure);
         finishTransfer(id, false, *failure);

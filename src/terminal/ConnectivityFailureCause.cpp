@@ -36,11 +36,15 @@ bool containsAny(const QString &text, std::initializer_list<const char *> needle
     return false;
 }
 
-// -v also writes ssh's version ("OpenSSH_9.2p1 Debian-2, OpenSSL 3.0.11 …") ahead of its debug lines.
+// -v also writes ssh's version ("OpenSSH_9.2p1 Debian-2, OpenSSL 3.0.11 …") ahead of its debug
+// lines, and its verbose notes without a prefix: the login that worked and the traffic at the end.
 bool isDebugLine(QStringView line)
 {
     const QStringView trimmed = line.trimmed();
-    return trimmed.startsWith(QLatin1StringView("debug")) || trimmed.startsWith(QLatin1StringView("OpenSSH_"));
+    for (const char *prefix : {"debug", "OpenSSH_", "Authenticated to ", "Transferred: sent ", "Bytes per second: sent "})
+        if (trimmed.startsWith(QLatin1StringView(prefix)))
+            return true;
+    return false;
 }
 
 // The server accepted one of the keys ssh offered, yet the login ended without it: in batch

@@ -29,7 +29,7 @@ std::optional<ConnectivityFailureCause> connectivityFailureCauseFromRaw(const QS
 bool isNetworkLevel(ConnectivityFailureCause cause);
 // A failure of the login itself (a password, a key), not of the way to the host.
 bool isAuthenticationCause(ConnectivityFailureCause cause);
-// Without ssh's debug lines: what is shown and logged of an ssh run's error output.
+// Without the lines ssh's -v adds: what is shown and logged of an ssh run's error output.
 QString withoutSshDebugLines(const QString &stderrText);
 
 struct ConnectivityFailureClassification {

@@ -1,31 +1,18 @@
 #include "terminal/SSHCommandRunner.h"
 
 #include "core/BackgroundPool.h"
+#include "core/Utf8Text.h"
 #include "model/KnownHosts.h"
 #include "platform/ProcessRunner.h"
 #include "terminal/BridgeTrace.h"
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalLaunch.h"
 
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
 namespace obre {
-
-namespace {
-
-// Output that is not UTF-8 is dropped rather than shown mangled; so is output cut inside a
-// character, which a decoder keeping state would silently leave out.
-QString decoded(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    return decoder.hasError() ? QString() : text;
-}
-
-} // namespace
 
 std::expected<RemoteControlChannelConfig, ArgumentProblem>
 RemoteControlChannelConfig::forSession(const Session &session, const QString &remoteSessionId)
@@ -68,15 +55,15 @@ SSHCommandResult ProcessSSHCommandRunner::runBlocking(const QString &program, co
         return {-1, {}, QStringLiteral("process launch failed: ") + result.errorText};
     case ProcessExit::timedOut:
     case ProcessExit::cancelled:
-        return {timedOutStatus, decoded(result.standardOutput),
+        return {timedOutStatus, utf8OrEmpty(result.standardOutput),
                 QStringLiteral("ssh command timed out after %1 s").arg(timeout.count() / 1000)};
     case ProcessExit::crashed:
         // A child ended by a signal reports that signal's number as its status.
-        return {result.signal, decoded(result.standardOutput), decoded(result.standardError)};
+        return {result.signal, utf8OrEmpty(result.standardOutput), utf8OrEmpty(result.standardError)};
     case ProcessExit::exited:
         break;
     }
-    return {result.exitCode, decoded(result.standardOutput), decoded(result.standardError)};
+    return {result.exitCode, utf8OrEmpty(result.standardOutput), utf8OrEmpty(result.standardError)};
 }
 
 QCoro::Task<SSHCommandResult> ProcessSSHCommandRunner::run(RemoteControlChannelConfig config, QString command,

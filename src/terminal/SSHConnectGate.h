@@ -25,8 +25,11 @@ public:
     static bool applies(const Session &session);
 
     // Writes the "Verifying reachability" line and registers the session's verifier on behalf
-    // of owner (the terminal, never null; its registration ends when it is destroyed) before the first
-    // suspension, then waits for the verdict. `aborted` when the terminal went away meanwhile.
+    // of owner (the terminal, never null) before the first suspension, then waits for the
+    // verdict. `aborted` when the terminal went away meanwhile. The gate never unregisters; the
+    // registration ends with the terminal, so a closed tab leaves no host probed for the rest of
+    // the run on its account (work for an entity ends with it), while the sidebar row of the
+    // same session keeps its own.
     // pathTag names the caller in the diagnostic lines. The coordinator (never null) outlives the wait.
     static QCoro::Task<Outcome> run(Session session, TerminalGateDisplay display, QObject *owner, QString pathTag,
                                     ReachabilityCoordinator *coordinator);

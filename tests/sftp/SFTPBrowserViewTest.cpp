@@ -1372,6 +1372,8 @@ private slots:
         // Told at once with the host, path and scp's status, and again with the run's lines.
         QVERIFY(test::consoleMentions("R\u2192R pull failed [" + origin.host + u':' + source + u'/' + gone + "] exit 1: "));
         QVERIFY(test::consoleMentions("R\u2192R transfer errors: '" + gone + "' (pull): "));
+        // One line at once for the failed phase, not a second one for the item.
+        QVERIFY(!test::consoleMentions("R\u2192R copy of '" + gone + "'"));
         auto *banner = to->findChild<QWidget *>(QStringLiteral("sftpError"));
         QVERIFY(banner && banner->isVisible());
         QLabel *text = nullptr;
@@ -1388,6 +1390,30 @@ private slots:
                                   qPrintable(QStringLiteral("%1 px for %2").arg(text->contentsRect().height()).arg(wanted)),
                                   hang);
         saveShot(*to, "sftp-banner-two-lines");
+
+        // A push that fails: the item's line holds scp's own words, without what ssh's verbose
+        // mode adds to a run that went well up to there. The failing name is no UTF-8 text;
+        // scp writes it escaped. A folder that is there already takes the copy inside it.
+        const QByteArray oddName("\xff\xfe");
+        const QString odd = f.folder("r2r source/odd names");
+        const int oddFile = ::open((QFile::encodeName(odd + "/") + oddName).constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(oddFile >= 0);
+        ::close(oddFile);
+        QVERIFY(QDir().mkpath(destination + "/odd names/odd names"));
+        QVERIFY(::mkdir((QFile::encodeName(destination + "/odd names/odd names/") + oddName).constData(), 0700) == 0);
+        SFTPRemoteDragMimeData oddFolder({{origin.id, origin.host, int(origin.port), origin.username, origin.environment,
+                                           odd, true}});
+        QCOMPARE(dragOnto(*to, &oddFolder, Qt::CopyAction), Qt::CopyAction);
+        m_coordinator->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(to->browser().lastError().has_value()
+                                     && to->browser().lastError()->startsWith("'odd names' (push): "),
+                                 hang);
+        const QStringList pushLines = to->browser().lastError()->mid(QStringLiteral("'odd names' (push): ").size()).split(u'\n');
+        QVERIFY2(pushLines.first().startsWith("/usr/bin/scp: dest open ") && pushLines.first().contains("\\377\\376"),
+                 qPrintable(pushLines.join(u'|')));
+        for (const QString &line : pushLines)
+            QVERIFY2(line.startsWith("/usr/bin/scp: "), qPrintable(pushLines.join(u'|')));
+        QVERIFY(test::consoleMentions("R\u2192R push failed [" + origin.host + u':' + destination + "/odd names] exit 1: /usr/bin/scp: "));
     }
 
     // On a PROD host a download and a drag out wait for the confirmation; refused, nothing

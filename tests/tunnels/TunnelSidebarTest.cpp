@@ -347,6 +347,11 @@ private slots:
         w.setState(b.id, TunnelLifecycleState::failed(QStringLiteral("x")));
         QCOMPARE(bar.summaryText(), QStringLiteral("1 on \u00B7 1 off \u00B7 1 err"));
         QVERIFY(bar.switchIsOn());
+        // The summary follows the dot, 11 points wide with its halo while anything is on, 7 else.
+        bar.resize(320, bar.sizeHint().height());
+        bar.show();
+        const QLabel *summary = bar.findChild<QLabel *>();
+        QTRY_COMPARE(summary->x(), 12 + 11 + 8);
 
         // On: the failed and stopped ones start, each through its own session, or the session of
         // its stored name when its own is gone.
@@ -376,6 +381,7 @@ private slots:
         QCOMPARE(bar.summaryText(), QStringLiteral("1 off \u00B7 1 err"));
         QVERIFY(!bar.switchIsOn());
         QVERIFY(!bar.switchIsEnabled());
+        QTRY_COMPARE(summary->x(), 12 + 7 + 8);
     }
 
     // Port forwards: on starts the stopped ones of clusters still saved (one whose cluster is

@@ -25,7 +25,6 @@ TunnelMasterControlBar::TunnelMasterControlBar(WindowModel &appState, QWidget *p
     , m_appState(appState)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12 + 11 + 8, 8, 12, 9); // the dot is painted in the left margin
     row->setSpacing(8);
     m_summary = new QLabel(this);
     m_summary->setFont(pixelFont(11));
@@ -39,8 +38,22 @@ TunnelMasterControlBar::TunnelMasterControlBar(WindowModel &appState, QWidget *p
     row->addWidget(m_switch);
     if (ConnectivityRegistry *registry = m_appState.services().connectivity)
         connect(registry, &ConnectivityRegistry::unifiedChanged, this, &TunnelMasterControlBar::refresh);
-    connect(&m_on, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_on, &MotionValue::changed, this, &TunnelMasterControlBar::placeSummary);
     refresh();
+    m_on.jumpTo(m_on.target()); // shown as it stands, not animated in
+    placeSummary();
+}
+
+double TunnelMasterControlBar::dotWidth() const
+{
+    return 7 + 4 * m_on.number(); // the halo widens the dot while anything is on
+}
+
+void TunnelMasterControlBar::placeSummary()
+{
+    // The dot is painted in the left margin; the summary follows it at the row's spacing.
+    layout()->setContentsMargins(12 + qRound(dotWidth()) + 8, 8, 12, 9);
+    update();
 }
 
 void TunnelMasterControlBar::refresh()
@@ -134,7 +147,7 @@ void TunnelMasterControlBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), backing);
-    const QPointF centre(12 + 5.5, (height() - 1) / 2.0);
+    const QPointF centre(12 + dotWidth() / 2, (height() - 1) / 2.0);
     const QColor green(0x34, 0xC7, 0x59);
     p.setPen(Qt::NoPen);
     const double on = m_on.number();

@@ -31,6 +31,8 @@ protected:
 
 private:
     void refresh();
+    double dotWidth() const;
+    void placeSummary();
 
     WindowModel &m_appState;
     QLabel *m_summary;
