@@ -27,6 +27,13 @@ QString layerForm(const RuntimeContext &layer)
     return form;
 }
 
+QString mergeTargetSummary(const SshMergeTarget &target)
+{
+    if (target.kind == SshMergeTarget::Case::activeLayer)
+        return QStringLiteral("layer(") + shortId(target.layerID) + QLatin1Char(')');
+    return QStringLiteral("candidate(") + target.candidateHost + QLatin1Char(')');
+}
+
 QString popReasonSummary(const PopReason &reason)
 {
     switch (reason.kind) {
@@ -125,8 +132,8 @@ QString traceLine(const TraceEvent &e)
     case C::sshCommandObserved:
         return seq + QStringLiteral(" ssh.cmd.observed dest=") + e.host;
     case C::sshDestinationMergedAsAlias:
-        return seq + QStringLiteral(" ssh.cmd.merge host=") + e.host + QStringLiteral(" \u2192 candidate(")
-            + e.mergeTargetHost + QLatin1Char(')');
+        return seq + QStringLiteral(" ssh.cmd.merge host=") + e.host + QStringLiteral(" \u2192 ")
+            + mergeTargetSummary(e.mergeTarget);
     case C::layerPopped:
         return seq + QStringLiteral(" layer.pop reason=") + popReasonSummary(e.popReason) + QStringLiteral(" id=")
             + shortId(e.layer->id) + QStringLiteral(" kind=") + e.layer->kind.displayForm();

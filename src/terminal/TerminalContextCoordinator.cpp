@@ -320,7 +320,7 @@ void TerminalContextCoordinator::mergePendingSshDestination(quint64 seq)
     m_candidate->aliases.insert(dest);
     TraceEvent e = event(TraceEvent::Case::sshDestinationMergedAsAlias, seq);
     e.host = dest;
-    e.mergeTargetHost = m_candidate->host;
+    e.mergeTarget = SshMergeTarget::candidate(m_candidate->host);
     emitEvent(std::move(e));
     QStringList quoted;
     for (const QString &alias : sortedList(m_candidate->aliases))

@@ -23,6 +23,21 @@ struct PopReason {
     bool operator==(const PopReason &) const = default;
 };
 
+// Where a typed ssh destination was attached; the coordinator attaches destinations only to the
+// candidate.
+struct SshMergeTarget {
+    enum class Case { candidate, activeLayer };
+
+    Case kind = Case::candidate;
+    QString candidateHost; // candidate
+    QUuid layerID;         // activeLayer
+
+    static SshMergeTarget candidate(const QString &host) { return {Case::candidate, host, {}}; }
+    static SshMergeTarget activeLayer(const QUuid &id) { return {Case::activeLayer, {}, id}; }
+
+    bool operator==(const SshMergeTarget &) const = default;
+};
+
 enum class IgnoreReason { noActionable, identicalToActive, lowerConfidenceThanCandidate, duplicateOfExistingSignal };
 
 QString toString(IgnoreReason reason);
@@ -56,7 +71,7 @@ struct TraceEvent {
     QSet<QString> hosts;                 // allKnownHosts, allAliases
     std::optional<RuntimeContext> layer; // layerConfirmed, layerPopped
     QUuid layerID;                       // layerAliasExtended
-    QString mergeTargetHost;             // sshDestinationMergedAsAlias: the candidate's host
+    SshMergeTarget mergeTarget;          // sshDestinationMergedAsAlias
     PopReason popReason;                 // layerPopped
     IgnoreReason ignoreReason = IgnoreReason::noActionable;
 

@@ -637,6 +637,13 @@ private slots:
         extended.host = "b";
         extended.hosts = {"c", "b"};
         QTest::newRow("layer alias") << line(extended) << "seq=8 layer.alias.extend id=9F8E7D6C added=b all={b,c}";
+        TraceEvent merged;
+        merged.kind = TraceEvent::Case::sshDestinationMergedAsAlias;
+        merged.atSeq = 8;
+        merged.host = "db";
+        merged.mergeTarget = SshMergeTarget::activeLayer(layerId);
+        QTest::newRow("typed host merged into a layer")
+            << line(merged) << QString("seq=8 ssh.cmd.merge host=db \u2192 layer(9F8E7D6C)");
         TraceEvent confirmed;
         confirmed.kind = TraceEvent::Case::layerConfirmed;
         confirmed.atSeq = 9;
