@@ -138,6 +138,12 @@ private slots:
                                      << false;
         QTest::newRow("no token, stderr") << "echo '{\"status\":{}}'; echo 'run gcloud auth login' >&2"
                                           << "Auth failed: run gcloud auth login\n" << false;
+        // Whatever the plug-in wrote to its error stream is the message, blanks and undecodable
+        // bytes included; only silence gives the fixed text.
+        QTest::newRow("no token, blank stderr") << "echo '{\"status\":{}}'; echo ' ' >&2"
+                                                << "Auth failed:  \n" << false;
+        QTest::newRow("no token, stderr not UTF-8") << "echo '{\"status\":{}}'; printf '\\377' >&2"
+                                                    << "Auth failed: <non-utf8>" << false;
         QTest::newRow("not JSON") << "echo 'token: abc'"
                                   << "Auth failed: ExecCredential output is not JSON: " << true;
         QTest::newRow("known key of the wrong kind") << "echo '{\"kind\":5,\"status\":{\"token\":\"abc\"}}'"

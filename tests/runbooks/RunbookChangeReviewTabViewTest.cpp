@@ -228,6 +228,23 @@ private slots:
         QVERIFY(texts(tab).contains(u"STEP"_s));
         QVERIFY(!texts(*steps).contains(u"1"_s));
         QVERIFY(texts(*steps).contains(u"Local (this computer)"_s));
+
+        // Environment and runtime badges: a half-point edge of their colour at 35 %, radius 3,
+        // and no style-sheet border of a whole pixel taking room inside them.
+        QList<QFrame *> badges = card->findChildren<QFrame *>(u"badge"_s);
+        badges += steps->findChildren<QFrame *>(u"badge"_s);
+        QCOMPARE(badges.size(), saved.size() + 1);
+        for (const QFrame *badge : badges) {
+            const HairlineOutline *edge = HairlineOutline::of(badge);
+            QVERIFY(edge);
+            QCOMPARE(qRound(edge->color().alphaF() * 100), 35);
+            QCOMPARE(edge->cornerRadius(), 3.0);
+            QCOMPARE(badge->contentsRect(), badge->rect());
+        }
+        const HairlineOutline *prod = HairlineOutline::of(badges.first());
+        QCOMPARE(prod->color().name(), QColor(full.environmentColorHex()).name());
+        tab.resize(1000, 650);
+        shot(tab, u"review-session-targets"_s);
     }
 
     // The tab through the review: placeholder, radius computed on showing, approval form

@@ -1,3 +1,4 @@
+#include "SaveShot.h"
 #include "TestRegistry.h"
 
 #include "platform/LocalAuthenticator.h"
@@ -36,6 +37,8 @@ private slots:
         QTRY_COMPARE(view.shownMessage(), QStringLiteral("PROD authentication required"));
         QVERIFY(view.tryAgainButton()->isVisible());
         QCOMPARE(terminalsMade, 0);
+        view.resize(1000, 650);
+        saveShot(view, QStringLiteral("prod-gate-denied"));
 
         authenticator.result = LocalAuthResult::Allowed;
         QTest::mouseClick(view.tryAgainButton(), Qt::LeftButton);

@@ -306,9 +306,8 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
                    expirationTimestamp.value_or(QStringLiteral("<nil>"))));
     // An empty token would only be sent as "Bearer " and refused: it counts as none.
     if (!token || token->isEmpty()) {
-        const QString message = errorText.trimmed().isEmpty() || errorText == QStringLiteral("<non-utf8>")
-            ? QStringLiteral("no token in ExecCredential response")
-            : errorText.left(kErrorExcerpt);
+        const QString message =
+            errorText.isEmpty() ? QStringLiteral("no token in ExecCredential response") : errorText.left(kErrorExcerpt);
         trace(
             QStringLiteral("FAIL — no token field in ExecCredential  stderr='%1'").arg(errorText.left(kErrorExcerpt)));
         co_return std::unexpected(KubernetesError::authFailed(message));

@@ -150,12 +150,14 @@ public:
         layout->addWidget(text(content, pixels, QFont::Bold, colour, spacing));
         return box;
     }
+    // The fill under a half-point edge: a style sheet border would be a whole pixel.
     void badgeFill(QFrame *box, const QString &colour, double fill, double edge, int radius)
     {
         apply(box, "QFrame",
-              QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
-                  .arg(rgba(colour, fill), rgba(colour, edge))
-                  .arg(radius));
+              QStringLiteral("background: %1; border: none; border-radius: %2px;").arg(rgba(colour, fill)).arg(radius));
+        QColor outline(colour);
+        outline.setAlphaF(edge);
+        HairlineOutline::apply(box, outline, radius);
     }
 
 private:
