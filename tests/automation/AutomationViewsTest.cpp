@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
@@ -296,6 +297,20 @@ private slots:
         for (const char *name : {"nextAction0", "nextAction1", "nextAction2"})
             actions << surface->findChild<QPushButton *>(name);
         QCOMPARE(fillsOf(actions), (QStringList{"#252525", "#1E1E1E", "#252525"}));
+        // Each next action reads its title, its subtitle and the Linux form of its hint, which
+        // is only a text.
+        QCOMPARE(labelTexts(*actions[0]), (QStringList{"Investigate Active Findings",
+                                                       "Open OBRE Issues filtered to this cluster", "Alt+1"}));
+        QCOMPARE(labelTexts(*actions[1]), (QStringList{"Run Inspect again", "Re-check the same cluster", "Ctrl+Shift+R"}));
+        QCOMPARE(labelTexts(*actions[2]), (QStringList{"Back to operation overview",
+                                                       "Return to the detail view for Inspect Cluster Health",
+                                                       "Ctrl+Shift+W"}));
+        QVERIFY(surface->findChildren<QShortcut *>().size() == 1); // the stop key of a running run only
+        // The first action does nothing: the settled run stays on the surface.
+        static_cast<QPushButton *>(actions[0])->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.store->runStatus().kind, OperationRunStatus::Kind::settled);
+        QVERIFY(centreAs<OperationRunSurfaceView>(view));
         // The feed is one framed list: the rows are cut to its rounded corners, which show the
         // page, and its hairline is drawn over them.
         auto *feed = surface->findChild<QWidget *>("findingsFeed");

@@ -669,6 +669,26 @@ private slots:
         menu->actions()[1]->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(documents.path()), FolderSizeState::failed(), hang);
         QCOMPARE(view.table().sizeText(documents), u"\u2014"_qs);
+        // The calculation is offered again after a failure, never for a folder measured or
+        // being measured.
+        const auto menuTexts = [&view](const LocalFileItem &item) {
+            std::unique_ptr<QMenu> shown(view.rowMenu(item, &view));
+            QStringList texts;
+            for (QAction *a : shown->actions())
+                texts << a->text();
+            return texts;
+        };
+        const QStringList offered{u"Open Folder"_qs, u"Calculate Folder Size"_qs, u"Reveal in Files"_qs};
+        const QStringList withheld{u"Open Folder"_qs, u"Reveal in Files"_qs};
+        QCOMPARE(menuTexts(documents), offered);
+        const auto measured = std::ranges::find(view.table().items(), u"src"_qs, &LocalFileItem::name);
+        QVERIFY(measured != view.table().items().end());
+        QCOMPARE(menuTexts(*measured), withheld);
+        view.calculateSize(documents);
+        QCOMPARE(view.browser().folderSizes().value(documents.path()), FolderSizeState::calculating());
+        QCOMPARE(view.table().sizeText(documents), u"\u2026"_qs);
+        QCOMPARE(menuTexts(documents), withheld);
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(documents.path()), FolderSizeState::failed(), hang);
     }
 
     // Leaving the tab stops the measuring under way; that folder can be measured again later,

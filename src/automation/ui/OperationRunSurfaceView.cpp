@@ -80,6 +80,11 @@ void OperationRunSurfaceView::setOperation(const Operation &operation)
     scheduleRebuild();
 }
 
+void OperationRunSurfaceView::runAgain()
+{
+    m_store.runAgain(m_operation);
+}
+
 void OperationRunSurfaceView::scheduleRebuild()
 {
     m_rebuild.request();
@@ -433,7 +438,7 @@ QWidget *OperationRunSurfaceView::nextActionsSection()
         {u"magnifyingglass.circle"_s, u"Investigate Active Findings"_s, u"Open OBRE Issues filtered to this cluster"_s,
          u"Alt+1"_s, nullptr},
         {u"arrow.counterclockwise.circle"_s, u"Run "_s + verbTitle(m_operation.verb) + u" again"_s,
-         u"Re-check the same cluster"_s, u"Ctrl+Shift+R"_s, [this] { m_store.runAgain(m_operation); }},
+         u"Re-check the same cluster"_s, u"Ctrl+Shift+R"_s, [this] { runAgain(); }},
         {u"list.bullet.rectangle.portrait"_s, u"Back to operation overview"_s,
          u"Return to the detail view for "_s + m_operation.title, u"Ctrl+Shift+W"_s, [this] { m_store.cancelRun(); }},
     };

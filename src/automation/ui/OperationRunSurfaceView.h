@@ -25,6 +25,8 @@ public:
     OperationRunSurfaceView(Operation operation, AutomationOperationStore &store, QWidget *parent = nullptr);
     // The operation as it stands now (its cluster renamed, say): the surface keeps its run.
     void setOperation(const Operation &operation);
+    // The second next action: the settled run goes and the same operation starts afresh.
+    void runAgain();
 
 private:
     void scheduleRebuild();
