@@ -270,6 +270,60 @@ private slots:
         QVERIFY(shown(QStringLiteral("(empty)")).isEmpty());
     }
 
+    // One row is edited at a time: "Edit" on another row ends the first edit, and removing the
+    // edited row leaves no row in edit mode. A name already listed is added again and counted.
+    // "Retry with new image" after a failure keeps the list, the counters and the suggestion.
+    void rowsEditOneAtATimeAndRetryKeepsTheResult()
+    {
+        SSHImageImportState state;
+        DetectStepView view(state);
+        HostRecognition found;
+        found.hosts = QStringList{"web-01", "web-02", "web-03"};
+        found.repeats = 2;
+        found.suggestedSubgroup = QStringLiteral("web");
+        state.applyRecognitionResult(found);
+        const auto editedRows = [&] {
+            QStringList edited;
+            for (const EditableHostEntry &entry : state.detectedEntries())
+                if (view.rowOf(entry.id) && view.rowOf(entry.id)->findChild<QLineEdit *>())
+                    edited << entry.host;
+            return edited;
+        };
+        const QUuid first = state.detectedEntries().at(0).id;
+        const QUuid third = state.detectedEntries().at(2).id;
+        view.toggleEditing(first);
+        QCOMPARE(editedRows(), QStringList{"web-01"});
+        view.toggleEditing(third);
+        QCOMPARE(editedRows(), QStringList{"web-03"});
+        QVERIFY(showsText(view.rowOf(first), QStringLiteral("web-01")));
+        QPushButton *remove = nullptr;
+        for (QPushButton *button : view.rowOf(third)->findChildren<QPushButton *>())
+            if (button->accessibleName() == QStringLiteral("Remove"))
+                remove = button;
+        QVERIFY(remove);
+        remove->click();
+        QCOMPARE(state.detectedEntries().size(), 2);
+        QCOMPARE(editedRows(), QStringList{});
+
+        QTest::keyClicks(view.newHostField(), QStringLiteral("web-01"));
+        view.addButton()->click();
+        QCOMPARE(state.detectedEntries().size(), 3);
+        QCOMPARE(state.detectedEntries().last().host, QStringLiteral("web-01"));
+        QCOMPARE(view.titleText(), QStringLiteral("Detected 3 likely hosts"));
+
+        HostRecognition failed;
+        failed.failure = QStringLiteral("OCR failed: no text");
+        state.applyRecognitionResult(failed);
+        QCOMPARE(view.titleText(), QStringLiteral("Detection failed"));
+        view.findChild<QPushButton *>(QStringLiteral("retryWithNewImage"))->click();
+        QCOMPARE(state.step(), ImageImportStep::upload);
+        QVERIFY(!state.ocrError());
+        QVERIFY(!state.hasImage());
+        QCOMPARE(state.detectedEntries().size(), 3);
+        QCOMPARE(state.duplicatesRemovedCount(), 2);
+        QCOMPARE(state.suggestedSubgroup(), std::optional(QStringLiteral("web")));
+    }
+
     // A row shows its host exactly as read or typed, markup included; "Edit" turns it into a
     // field without taking the keyboard from where it is.
     void hostRowsShowTheirTextAsTyped()

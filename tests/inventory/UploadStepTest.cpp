@@ -1,16 +1,20 @@
 #include "TestRegistry.h"
 #include "WizardTestParts.h"
 
+#include "sessionimport/CSVParser.h"
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImportDropZone.h"
 #include "sessionimport/ui/UploadStepView.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace obre;
@@ -99,6 +103,48 @@ private slots:
         QCOMPARE(state.fileName(), QStringLiteral("clipboard.csv"));
         QVERIFY(state.parseResult());
         QCOMPARE(state.parseResult()->rowCount, 1);
+    }
+
+    // "Download Template" offers the template's own file name; a cancelled panel writes
+    // nothing, a chosen file gets the template's 240 bytes.
+    void templateDownloadWritesTheFileOrNothing()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("obre_ssh_import_template.csv"));
+        SSHImportState state;
+        UploadStepView step(state);
+        QPushButton *download = nullptr;
+        for (QPushButton *button : step.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Download Template"))
+                download = button;
+        QVERIFY(download);
+        for (const bool save : {false, true}) {
+            QString offered;
+            QTimer answer;
+            answer.setInterval(20);
+            connect(&answer, &QTimer::timeout, this, [&] {
+                auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!panel)
+                    return;
+                answer.stop();
+                offered = QFileInfo(panel->selectedFiles().value(0)).fileName();
+                if (save) {
+                    panel->setDirectory(dir.path()); // keeping the offered name
+                    static_cast<QDialog *>(panel)->accept();
+                } else {
+                    panel->reject();
+                }
+            });
+            answer.start();
+            download->click(); // returns once the panel is closed
+            QCOMPARE(offered, QStringLiteral("obre_ssh_import_template.csv"));
+            QCOMPARE(QFile::exists(target), save);
+        }
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QCOMPARE(bytes.size(), 240);
+        QCOMPARE(bytes, CSVParser::templateText().toUtf8());
     }
 
     // One row and one column: the drop zone keeps " columns", the success box counts in the

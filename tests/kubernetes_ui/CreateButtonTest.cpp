@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
+#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/ui/workspace/K8sCreateButton.h"
 #include "kubernetes/ui/sheets/K8sNameBootstrapSheet.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using namespace obre;
@@ -130,6 +132,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.createButton()->nameSheet(), hang);
         QVERIFY(view.createButton()->nameSheet()->nameField()->text().isEmpty());
         view.createButton()->nameSheet()->reject();
+    }
+
+    // "+" shows on every page whose kind has a sample manifest, and on no other.
+    void offeredWhereTheKindHasASample()
+    {
+        const QSet<K8sResource> without{K8sResource::overview,   K8sResource::applications, K8sResource::portForwards,
+                                        K8sResource::nodes,      K8sResource::events,       K8sResource::helmCharts,
+                                        K8sResource::helmReleases, K8sResource::issues};
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        for (K8sResource resource : allK8sResources()) {
+            if (resource > K8sResource::issues)
+                break; // a kind registered later
+            view.state().select(resource);
+            QVERIFY2(view.createButton()->isVisible() == !without.contains(resource), qPrintable(title(resource)));
+        }
     }
 
     // Other kinds open their sample in the drawer's create form; the tooltip names the kind and

@@ -1068,6 +1068,32 @@ private slots:
         layout.setBottomPanelOpen(true);
         QTRY_VERIFY(qobject_cast<OutputPane *>(panel.pane()));
     }
+    // A change opened while the panel shows counts on the TIMELINE badge at once, not at the
+    // panel's next layout for some other reason.
+    void timelineBadgeFollowsLiveChanges()
+    {
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbookWorkspaceState workspace;
+        RunbookDrawerLayoutState layout;
+        RunbookChangeCoordinator::Options options;
+        options.root = runs.dir.filePath(QStringLiteral("Runbooks"));
+        options.registry = runs.registry.get();
+        RunbookChangeCoordinator changes(options);
+        layout.setBottomPanelOpen(true);
+        RunbookBottomPanel panel({workspace, *app, layout, *runs.registry, changes}, std::nullopt, {});
+        const auto timelineBadge = [&] {
+            for (const RunbookBottomTabButton *button : panel.tabButtons())
+                if (button->tab() == RunbookWorkspaceState::BottomTab::timeline)
+                    return button->badgeCount();
+            return qint64(-1);
+        };
+        QCOMPARE(timelineBadge(), 0);
+        QVERIFY(changes.openChange(projectNamed(QStringLiteral("Restart web")), {}, {}));
+        QCOMPARE(timelineBadge(), 1);
+    }
+
     // The stored height keeps its fraction; the panel is drawn at the nearest whole point.
     void bottomPanelHeightRoundsToWholePoints_data()
     {

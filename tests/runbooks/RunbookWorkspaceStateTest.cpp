@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "RunbookTestSupport.h"
+#include "runbooks/workbench/RunbookBottomTabs.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
 #include <QDir>
@@ -256,6 +257,52 @@ private slots:
         QCOMPARE(State::WorkbenchOverlay::newRunbook().identity(), QStringLiteral("new-runbook"));
         QCOMPARE(runbookBottomTabs.fromRaw(u"diagram"), std::optional(State::BottomTab::diagram));
         QVERIFY(!runbookBottomTabs.fromRaw(u"Diagram"));
+    }
+
+    // The bottom panel's strip: SSH and RDP stand between TERMINAL and AUDIT only while such
+    // session targets are chosen, each with their number as its badge.
+    void bottomTabsFollowTheChosenSessions_data()
+    {
+        QTest::addColumn<QList<SessionType>>("chosen");
+        QTest::addColumn<QStringList>("strip"); // titles, with the badge after a blank
+        const QStringList head{"Problems", "Output", "Terminal"};
+        const QStringList tail{"Audit", "Timeline", "Runs", "Pipeline"};
+        QTest::newRow("none") << QList<SessionType>{} << head + tail;
+        QTest::newRow("one SSH") << QList{SessionType::ssh} << head + QStringList{"SSH 1"} + tail;
+        QTest::newRow("SSH and Telnet") << QList{SessionType::ssh, SessionType::telnet}
+                                        << head + QStringList{"SSH 2"} + tail;
+        QTest::newRow("local and web count for neither") << QList{SessionType::local, SessionType::web} << head + tail;
+        QTest::newRow("RDP after SSH") << QList{SessionType::rdp, SessionType::telnet}
+                                       << head + QStringList{"SSH 1", "RDP 1"} + tail;
+        QTest::newRow("RDP alone") << QList{SessionType::rdp, SessionType::rdp} << head + QStringList{"RDP 2"} + tail;
+    }
+    void bottomTabsFollowTheChosenSessions()
+    {
+        QFETCH(QList<SessionType>, chosen);
+        QFETCH(QStringList, strip);
+        QList<Session> sessions;
+        QSet<TargetIdent> targets;
+        for (SessionType type : chosen) {
+            Session session;
+            session.id = QUuid::createUuid();
+            session.type = type;
+            sessions << session;
+            targets << TargetIdent::session(session.id);
+        }
+        // Neither a session gone from the inventory, nor a cluster, nor this computer counts.
+        Session gone;
+        gone.id = QUuid::createUuid();
+        targets << TargetIdent::session(gone.id) << TargetIdent::cluster(sessions.isEmpty() ? gone.id : sessions[0].id)
+                << TargetIdent::operatorLocal();
+        State workspace;
+        workspace.setSelectedTargets(targets);
+        const RunbookBottomTabs tabs = RunbookBottomTabs::of(workspace, sessions);
+        QStringList shown;
+        for (State::BottomTab tab : tabs.visible()) {
+            const qint64 badge = tabs.badge(tab, 0, 0);
+            shown << RunbookBottomTabs::title(tab) + (badge > 0 ? QStringLiteral(" %1").arg(badge) : QString());
+        }
+        QCOMPARE(shown, strip);
     }
 
     void drawerHeightStaysWithinBounds()

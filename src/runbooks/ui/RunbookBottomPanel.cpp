@@ -200,6 +200,8 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
         showPane();
     });
     connect(&m_stores.appState.inventory(), &Inventory::sessionsChanged, this, &RunbookBottomPanel::refreshTabs);
+    // The TIMELINE badge follows the live changes themselves: read only when something else lays
+    // the strip out, it would go on counting a change that has ended.
     connect(&m_stores.changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookBottomPanel::refreshTabs);
     connect(&m_stores.layout, &RunbookDrawerLayoutState::changed, this, &RunbookBottomPanel::followLayout);
     connect(&m_open, &MotionValue::changed, this, &RunbookBottomPanel::applyOpenness);
