@@ -343,7 +343,7 @@ int AutomationOperationStore::plannedCheckCount(const Operation &operation) cons
     return operation.target.kind == OperationTarget::Kind::cluster ? int(clusterHealthChecks().size()) : 0;
 }
 
-void AutomationOperationStore::select(const std::optional<QUuid> &operationID)
+void AutomationOperationStore::selectOperation(const std::optional<QUuid> &operationID)
 {
     m_selectedOperationID = operationID;
     syncWorkspace();
@@ -358,7 +358,7 @@ void AutomationOperationStore::select(const std::optional<QUuid> &operationID)
     }
 }
 
-void AutomationOperationStore::run(const Operation &operation)
+void AutomationOperationStore::startRun(const Operation &operation)
 {
     if (m_runStatus.kind == OperationRunStatus::Kind::running)
         return;
@@ -402,7 +402,7 @@ void AutomationOperationStore::stop()
     emit runStatusChanged();
 }
 
-void AutomationOperationStore::cancelRun()
+void AutomationOperationStore::resetRun()
 {
     const bool wasRunning = m_runStatus.kind == OperationRunStatus::Kind::running && m_running;
     ++m_generation;
@@ -413,12 +413,6 @@ void AutomationOperationStore::cancelRun()
     m_liveChecks.clear();
     emit runStatusChanged();
     emit liveFindingsChanged();
-}
-
-void AutomationOperationStore::runAgain(const Operation &operation)
-{
-    cancelRun();
-    run(operation);
 }
 
 OperationRun AutomationOperationStore::settle(const Operation &operation, OperationRun::Result result,

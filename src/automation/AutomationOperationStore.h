@@ -85,17 +85,15 @@ public:
     // Who starts runs: the signed-in identity.
     QString actor() const;
 
-    void select(const std::optional<QUuid> &operationID);
+    void selectOperation(const std::optional<QUuid> &operationID);
     // Starts a run unless one is in progress. A verb that changes something is planned instead.
-    void run(const Operation &operation);
+    void startRun(const Operation &operation);
     // Stops the run in progress (the surface's Stop): it settles at once as cancelled with
     // what it had found so far.
     void stop();
     // Leaves the run view: the status returns to idle and the findings are emptied; a run
     // still in progress is recorded as cancelled.
-    void cancelRun();
-    // The surface's run-again: leaves the old run and starts the same operation afresh.
-    void runAgain(const Operation &operation);
+    void resetRun();
 
 signals:
     void operationsChanged();

@@ -140,7 +140,7 @@ private slots:
             return std::nullopt;
         };
         AutomationOperationStore store(f.kubernetes, options);
-        store.run(store.operations().value(0));
+        store.startRun(store.operations().value(0));
         QVERIFY(QTest::qWaitFor([&] { return store.runStatus().kind == OperationRunStatus::Kind::settled; }, kDeadline));
 
         // The catalog follows the Deployments within a few hundred milliseconds.
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(restart.environment.riskTier, EnvironmentRiskTier::production);
 
         const qsizetype runs = store.recentRuns().size();
-        store.run(restart);
+        store.startRun(restart);
         QVERIFY(store.runStatus().kind != OperationRunStatus::Kind::running);
         QCOMPARE(store.recentRuns().size(), runs);
         QCOMPARE(store.planningProblem(), std::nullopt);

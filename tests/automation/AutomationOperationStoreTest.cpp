@@ -79,7 +79,7 @@ private slots:
                                               {dev.id, "dev-1", EnvironmentRiskTier::development}}));
         QVERIFY(!workspaces.selectedEnvironment());
 
-        f.store->select(clusterInspection(dev).id);
+        f.store->selectOperation(clusterInspection(dev).id);
         QCOMPARE(workspaces.selectedEnvironment(),
                  std::optional(WorkspaceEnvironment{dev.id, "dev-1", EnvironmentRiskTier::development}));
         AutomationOperationInspectorView inspector(*f.store);
@@ -97,8 +97,8 @@ private slots:
     void healthyClusterHasNoFindings()
     {
         Fixture f;
-        f.store->select(f.inspection().id);
-        f.store->run(f.inspection());
+        f.store->selectOperation(f.inspection().id);
+        f.store->startRun(f.inspection());
         QCOMPARE(f.store->runStatus().kind, OperationRunStatus::Kind::running);
         QVERIFY(f.waitSettled());
         const OperationRun run = f.lastRun();
@@ -128,7 +128,7 @@ private slots:
         f.server.server.upsert(crashLoopingPod("payments", "payments-api-0"));
         f.server.server.upsert(pod("payments", "payments-worker-0", {{"phase", "Pending"}}));
         f.server.server.upsert(failedJob("ops", "nightly-backup"));
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         QCOMPARE(f.problems(), (QStringList{"critical Pod/payments-api-0 payments", "warning Pod/payments-worker-0 payments",
                                            "warning Job/nightly-backup ops"}));
@@ -169,7 +169,7 @@ private slots:
             f.server.server.upsert(pod("payments", "payments-worker-0", {{"phase", "Pending"}}));
         else if (!problem.isEmpty())
             f.server.server.upsert(crashLoopingPod("payments", "payments-worker-0"));
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         QCOMPARE(f.lastRun().criticalFindings, critical);
         QCOMPARE(f.lastRun().warningFindings, warnings);
@@ -177,7 +177,8 @@ private slots:
         if (problem.isEmpty())
             return;
         QVERIFY(f.server.server.remove("pods", "payments", "payments-worker-0"));
-        f.store->runAgain(f.inspection());
+        f.store->resetRun();
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         QCOMPARE(f.lastRun().result, Result::succeeded);
         QVERIFY(!f.store->recommendedOperation());
@@ -189,7 +190,7 @@ private slots:
     {
         Fixture f;
         f.server.server.failResource.insert(QStringLiteral("jobs.batch"), 403);
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         const OperationRun run = f.lastRun();
         QCOMPARE(run.result, Result::partial);
@@ -209,7 +210,7 @@ private slots:
     {
         Fixture f;
         f.params.serverURL.setPort(closedPort());
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         const OperationRun run = f.lastRun();
         QCOMPARE(run.result, Result::failed);
@@ -231,7 +232,7 @@ private slots:
             Operation op = f.inspection();
             op.id = QUuid::createUuid();
             op.target = target;
-            f.store->run(op);
+            f.store->startRun(op);
             QVERIFY(f.settled());
             QCOMPARE(f.lastRun().result, Result::notChecked);
             QCOMPARE(f.lastRun().findingsCount, 0);
@@ -248,11 +249,12 @@ private slots:
         Fixture f;
         f.server.server.upsert(crashLoopingPod("payments", "payments-api-0"));
         const Operation op = f.inspection();
-        f.store->run(op);
+        f.store->startRun(op);
         const QDateTime firstStart = f.store->runStatus().startedAt;
-        f.store->run(op); // ignored while running
+        f.store->startRun(op); // ignored while running
         QCOMPARE(f.store->runStatus().startedAt, firstStart);
-        f.store->runAgain(op);
+        f.store->resetRun();
+        f.store->startRun(op);
         QCOMPARE(f.store->runStatus().kind, OperationRunStatus::Kind::running);
         QCOMPARE(f.store->recentRuns().size(), 1);
         QCOMPARE(f.store->recentRuns().first().result, Result::cancelled);
@@ -262,7 +264,7 @@ private slots:
         QCOMPARE(f.store->recentRuns().size(), 2);
 
         // Stop settles at once; the refresh it was waiting for lands later and changes nothing.
-        f.store->run(op);
+        f.store->startRun(op);
         f.store->stop();
         QVERIFY(f.settled());
         QCOMPARE(f.lastRun().result, Result::cancelled);
@@ -274,9 +276,9 @@ private slots:
         QCOMPARE(f.store->recentRuns().size(), 3);
 
         // Leaving the settled run for another operation empties it.
-        f.store->select(op.id);
+        f.store->selectOperation(op.id);
         QVERIFY(f.settled());
-        f.store->select(std::nullopt);
+        f.store->selectOperation(std::nullopt);
         QCOMPARE(f.store->runStatus().kind, OperationRunStatus::Kind::idle);
     }
 
@@ -284,7 +286,7 @@ private slots:
     void historyIsKeptAndABadFileIsNotOverwritten()
     {
         Fixture f;
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         const OperationRun run = f.lastRun();
         f.makeStore();
@@ -301,7 +303,7 @@ private slots:
         QVERIFY(f.store->recentRuns().isEmpty());
         Operation host = f.inspection();
         host.target = OperationTarget::host(QUuid::createUuid(), "db-1");
-        f.store->run(host);
+        f.store->startRun(host);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("{\"runs\": [{\"id\": 1}]}"));
     }
@@ -321,7 +323,7 @@ private slots:
         for (OperationVerb verb : {OperationVerb::restart, OperationVerb::drain, OperationVerb::upgrade}) {
             Operation op = clusterInspection(f.record);
             op.verb = verb;
-            store.run(op);
+            store.startRun(op);
             QCOMPARE(store.runStatus().kind, OperationRunStatus::Kind::idle);
         }
         QCOMPARE(handed.size(), 3);

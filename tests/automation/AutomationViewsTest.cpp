@@ -146,7 +146,7 @@ private slots:
         };
         for (const Case &c : cases) {
             seedRuns(f, c.runs);
-            f.store->select(op.id);
+            f.store->selectOperation(op.id);
             AutomationOperationInspectorView inspector(*f.store);
             const QStringList texts = labelTexts(inspector);
             for (const QString &text : c.shown)
@@ -158,7 +158,7 @@ private slots:
         // The history: newest first, the result in words, stripes by position.
         seedRuns(f, {pastRun(op, R::cancelled, 120, 30), pastRun(op, R::partial, 60 * 24, 30, 1),
                      pastRun(op, R::succeeded, 60 * 48, 11)});
-        f.store->select(op.id);
+        f.store->selectOperation(op.id);
         AutomationOperationInspectorView inspector(*f.store);
         inspector.resize(320, 600);
         inspector.show();
@@ -186,10 +186,10 @@ private slots:
         QCOMPARE(words, (QStringList{"stopped", "completed with findings", "succeeded"}));
 
         // Another selection keeps the tab; none shows the empty state on it.
-        f.store->select(std::nullopt);
+        f.store->selectOperation(std::nullopt);
         QTRY_VERIFY(labelTexts(inspector).contains("No operation selected"));
         QCOMPARE(inspector.tab(), AutomationOperationInspectorView::InspectorTab::history);
-        f.store->select(op.id);
+        f.store->selectOperation(op.id);
         QTRY_VERIFY(labelTexts(inspector).contains("ada@example.org \u00b7 stopped"));
     }
 
@@ -201,10 +201,10 @@ private slots:
         QJsonObject web = *f.server.server.object(QStringLiteral("deployments.apps"), QStringLiteral("shop"), QStringLiteral("web"));
         web["status"] = QJsonObject{{"replicas", 2}, {"readyReplicas", 1}};
         f.server.server.upsert(web);
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         QTRY_COMPARE(f.store->operations(OperationDomain::operationsIncident).size(), 1);
-        f.store->select(f.store->operations(OperationDomain::operationsIncident).first().id);
+        f.store->selectOperation(f.store->operations(OperationDomain::operationsIncident).first().id);
         AutomationOperationInspectorView inspector(*f.store);
         const QStringList texts = labelTexts(inspector);
         QCOMPARE(texts.count("Deployment/web"), 1);
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(labelTexts(*pinned).contains("Open ▸"));
         saveShot(view, "automation-landing");
 
-        f.store->select(f.inspection().id);
+        f.store->selectOperation(f.inspection().id);
         QVERIFY(centreAs<AutomationOperationDetailView>(view));
         QVERIFY(labelTexts(view).contains("No prior runs."));
         auto *runButton = view.centre()->findChild<QPushButton *>("runButton");
@@ -362,7 +362,7 @@ private slots:
         saveShot(view, "automation-detail");
 
         // Back on the landing page the recommended operation counts both runs.
-        f.store->select(std::nullopt);
+        f.store->selectOperation(std::nullopt);
         QTRY_VERIFY(centreAs<AutomationLandingView>(view));
         QTRY_VERIFY2(std::ranges::any_of(labelTexts(view), [](const QString &t) { return t.endsWith(" over 2 runs"); }),
                      qPrintable(labelTexts(view).join('|')));
@@ -576,7 +576,7 @@ private slots:
         AutomationFixture f;
         OperationRunSurfaceView surface(f.inspection(), *f.store);
         surface.resize(900, 600);
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QCoreApplication::processEvents();
         QPushButton *stop = surface.findChild<QPushButton *>("stopButton");
         QVERIFY(stop);
@@ -619,7 +619,7 @@ private slots:
             return widget->mapTo(&surface, QPoint(0, 0)).y() + (widget->height() - metrics.height()) / 2
                  + metrics.ascent();
         };
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QTRY_VERIFY(surface.findChild<QPushButton *>("stopButton"));
         QTRY_VERIFY(surface.findChild<QLabel *>("statusTitle")->isVisible());
         const int title = baselineOf(surface.findChild<QLabel *>("statusTitle"));
@@ -642,7 +642,7 @@ private slots:
         f.params.serverURL.setPort(closedPort());
         OperationRunSurfaceView surface(f.inspection(), *f.store);
         surface.resize(900, 600);
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         QCoreApplication::processEvents();
         const QStringList texts = labelTexts(surface);
@@ -658,7 +658,7 @@ private slots:
         UserDefaults defaults(f.dir.filePath(QStringLiteral("defaults.conf")));
         AutomationWorkspaceView view(*f.store, defaults);
         view.resize(1000, 650);
-        f.store->select(f.inspection().id);
+        f.store->selectOperation(f.inspection().id);
         QVERIFY(centreAs<AutomationOperationDetailView>(view));
         QCOMPARE(view.centre()->findChild<QLabel *>("targetLabel")->text(), f.inspection().target.label());
         f.record.nickname = QStringLiteral("eu-primary");
@@ -669,7 +669,7 @@ private slots:
                      f.inspection().target.label());
 
         // The run surface keeps its settled run and names the cluster by its new name.
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QVERIFY(f.waitSettled());
         QPointer<OperationRunSurfaceView> surface = centreAs<OperationRunSurfaceView>(view);
         QVERIFY(surface);
@@ -942,7 +942,7 @@ private slots:
         } cases[]{{"sweepButton", true}, {"recommendationCard", true}, {"pinnedCard", false}};
         qsizetype runs = 0;
         for (const auto &c : cases) {
-            f.store->select(std::nullopt);
+            f.store->selectOperation(std::nullopt);
             QVERIFY2(click(c.control), c.control);
             QCOMPARE(f.store->selectedOperationID(), std::optional(id));
             QCOMPARE(f.store->runStatus().kind == OperationRunStatus::Kind::running, c.runs);
@@ -965,7 +965,7 @@ private slots:
         AutomationLandingView landing(*f.store);
         landing.resize(1000, 650);
         landing.show();
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QTRY_VERIFY(landing.findChild<QLabel *>("inFlightStarted"));
         const QPointer<QLabel> started = landing.findChild<QLabel *>("inFlightStarted");
         QCOMPARE(started->text(), "started 0s ago");
@@ -1004,9 +1004,9 @@ private slots:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         f.params.serverURL.setPort(silent.serverPort());
-        f.store->select(f.inspection().id);
+        f.store->selectOperation(f.inspection().id);
         QCoreApplication::processEvents();
-        f.store->run(f.inspection());
+        f.store->startRun(f.inspection());
         QTRY_VERIFY(view->findChild<QPushButton *>("stopButton") && view->findChild<QPushButton *>("stopButton")->isVisible());
         elsewhere->setFocus();
         QTest::keyClick(elsewhere, Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);

@@ -333,7 +333,7 @@ QWidget *AutomationOperationCatalogView::row(const Operation &operation, int pos
     button->setProperty("operationId", operation.id);
     button->setProperty("selected", selected);
     button->setProperty("background", selected ? u"#1FF59E0B"_s : fill.name(QColor::HexRgb).toUpper());
-    connect(button, &QPushButton::clicked, this, [this, id = operation.id] { m_store.select(id); });
+    connect(button, &QPushButton::clicked, this, [this, id = operation.id] { m_store.selectOperation(id); });
     return button;
 }
 

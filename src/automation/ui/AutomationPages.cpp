@@ -171,7 +171,7 @@ AutomationOperationDetailView::AutomationOperationDetailView(Operation operation
 {
     auto *shortcut = new QShortcut(QKeySequence(u"Ctrl+Shift+Return"_s), this);
     shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { this->store().run(m_operation); });
+    connect(shortcut, &QShortcut::activated, this, [this] { this->store().startRun(m_operation); });
     start();
 }
 
@@ -226,7 +226,7 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
     run->setIconSize(QSize(11, 11));
     run->setObjectName(u"runButton"_s);
     run->setToolTip(u"Run "_s + verbTitle(m_operation.verb) + u" (Ctrl+Shift+Return)"_s);
-    connect(run, &QPushButton::clicked, this, [this] { store().run(m_operation); });
+    connect(run, &QPushButton::clicked, this, [this] { store().startRun(m_operation); });
     m_runWidth = run->sizeHint().width();
     m_runBesideTitle = runFitsBesideTitle();
     headerBlock->addLayout(titleRow);
@@ -379,8 +379,8 @@ void AutomationLandingView::build(QVBoxLayout *column)
         QPushButton *button = plainButton(card(rows, background, 0.55, 10, hairline, 0.5, 0.6));
         button->setObjectName(u"recommendationCard"_s);
         connect(button, &QPushButton::clicked, this, [this, operation = *op] {
-            store().select(operation.id);
-            store().run(operation);
+            store().selectOperation(operation.id);
+            store().startRun(operation);
         });
         recommended->addWidget(button);
     } else {
@@ -408,8 +408,8 @@ void AutomationLandingView::build(QVBoxLayout *column)
             QPushButton *sweep = pill(u"Run Preflight Sweep Now \u25b8"_s, 12);
             sweep->setObjectName(u"sweepButton"_s);
             connect(sweep, &QPushButton::clicked, this, [this, first] {
-                store().select(first.id);
-                store().run(first);
+                store().selectOperation(first.id);
+                store().startRun(first);
             });
             buttonRow->addWidget(sweep);
             rows->addLayout(buttonRow);
@@ -481,7 +481,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
             QPushButton *button = plainButton(card(rows, background, 0.4, 8, hairline, 0.4, 0.5));
             button->setObjectName(u"pinnedCard"_s);
             button->setFixedWidth(240);
-            connect(button, &QPushButton::clicked, this, [this, id = op.id] { store().select(id); });
+            connect(button, &QPushButton::clicked, this, [this, id = op.id] { store().selectOperation(id); });
             cards->addWidget(button);
         }
         cards->addStretch(1);

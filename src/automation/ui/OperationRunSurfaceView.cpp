@@ -82,7 +82,8 @@ void OperationRunSurfaceView::setOperation(const Operation &operation)
 
 void OperationRunSurfaceView::runAgain()
 {
-    m_store.runAgain(m_operation);
+    m_store.resetRun();
+    m_store.startRun(m_operation);
 }
 
 void OperationRunSurfaceView::scheduleRebuild()
@@ -440,7 +441,7 @@ QWidget *OperationRunSurfaceView::nextActionsSection()
         {u"arrow.counterclockwise.circle"_s, u"Run "_s + verbTitle(m_operation.verb) + u" again"_s,
          u"Re-check the same cluster"_s, u"Ctrl+Shift+R"_s, [this] { runAgain(); }},
         {u"list.bullet.rectangle.portrait"_s, u"Back to operation overview"_s,
-         u"Return to the detail view for "_s + m_operation.title, u"Ctrl+Shift+W"_s, [this] { m_store.cancelRun(); }},
+         u"Return to the detail view for "_s + m_operation.title, u"Ctrl+Shift+W"_s, [this] { m_store.resetRun(); }},
     };
     auto *list = new QVBoxLayout;
     list->setContentsMargins(0, 0, 0, 0);
