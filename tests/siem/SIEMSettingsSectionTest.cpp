@@ -124,6 +124,9 @@ private slots:
         QCOMPARE(titleOf("SIEMAppNameField"), QString("Application name"));
         QCOMPARE(titleOf("SIEMEnterpriseIdField"), QString("Enterprise SD-ID / PEN (e.g. 12345)"));
         QCOMPARE(titleOf("SIEMOrganizationField"), QString("Organization (optional metadata)"));
+        // An empty text field shows its own title inside it, no made-up example.
+        for (const char *name : {"SIEMHostField", "SIEMAppNameField", "SIEMEnterpriseIdField", "SIEMOrganizationField"})
+            QCOMPARE(block.find<QLineEdit>(name)->placeholderText(), titleOf(name));
         QVERIFY(block.shown("SIEMPenNote"));
         block.section.resize(1000, 650);
         test::saveShot(block.section, "siem-fields-1000x650");

@@ -105,7 +105,7 @@ void SIEMSettingsSection::build()
     // Connection.
     auto *connection = new QFormLayout;
     connection->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_host = roundedField(QStringLiteral("siem.example.com"), m_details);
+    m_host = roundedField(QStringLiteral("Host"), m_details);
     m_host->setObjectName(QStringLiteral("SIEMHostField"));
     bindText(m_host, m_settings.host(), [this](const QString &text) { m_settings.setHost(text); });
     connection->addRow(QStringLiteral("Host"), m_host);
