@@ -106,6 +106,32 @@ private slots:
         QVERIFY(!SIEMSettings::loadConfig().tlsVerify);
     }
 
+    // Every field of the block is titled beside it, so that a filled-in value (the default
+    // application name "OBRE") still says what it is.
+    void fieldsCarryTheirTitles()
+    {
+        Block block;
+        block.settings.setEnabled(true);
+        const auto titleOf = [&](const char *name) {
+            const QWidget *field = block.find<QWidget>(name);
+            for (const QLabel *label : block.section.findChildren<QLabel *>())
+                if (label->buddy() == field && label->isVisible())
+                    return label->text();
+            return QString();
+        };
+        QCOMPARE(titleOf("SIEMHostField"), QString("Host"));
+        QCOMPARE(titleOf("SIEMPortField"), QString("Port"));
+        QCOMPARE(titleOf("SIEMAppNameField"), QString("Application name"));
+        QCOMPARE(titleOf("SIEMEnterpriseIdField"), QString("Enterprise SD-ID / PEN (e.g. 12345)"));
+        QCOMPARE(titleOf("SIEMOrganizationField"), QString("Organization (optional metadata)"));
+        // An empty text field shows its own title inside it, no made-up example.
+        for (const char *name : {"SIEMHostField", "SIEMAppNameField", "SIEMEnterpriseIdField", "SIEMOrganizationField"})
+            QCOMPARE(block.find<QLineEdit>(name)->placeholderText(), titleOf(name));
+        QVERIFY(block.shown("SIEMPenNote"));
+        block.section.resize(1000, 650);
+        test::saveShot(block.section, "siem-fields-1000x650");
+    }
+
     // The pickers' entries in their order; a facility written by other means selects none
     // and stays as stored until the user picks one.
     void pickersOfferTheirEntries()

@@ -105,7 +105,7 @@ void SIEMSettingsSection::build()
     // Connection.
     auto *connection = new QFormLayout;
     connection->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_host = roundedField(QStringLiteral("siem.example.com"), m_details);
+    m_host = roundedField(QStringLiteral("Host"), m_details);
     m_host->setObjectName(QStringLiteral("SIEMHostField"));
     bindText(m_host, m_settings.host(), [this](const QString &text) { m_settings.setHost(text); });
     connection->addRow(QStringLiteral("Host"), m_host);
@@ -229,25 +229,29 @@ void SIEMSettingsSection::build()
     connect(m_facility, &QComboBox::activated, this,
             [this](int index) { m_settings.setFacility(m_facility->itemData(index).toInt()); });
     message->addRow(QStringLiteral("Facility"), m_facility);
-    details->addLayout(message);
+    // Titled like the connection fields: a value such as the default application name would
+    // otherwise stand in the page with nothing saying what it is.
     m_appName = roundedField(QStringLiteral("Application name"), m_details);
+    m_appName->setObjectName(QStringLiteral("SIEMAppNameField"));
     bindText(m_appName, m_settings.appName(), [this](const QString &text) { m_settings.setAppName(text); });
-    details->addWidget(m_appName);
+    message->addRow(QStringLiteral("Application name"), m_appName);
     m_enterpriseId = roundedField(QStringLiteral("Enterprise SD-ID / PEN (e.g. 12345)"), m_details);
     m_enterpriseId->setObjectName(QStringLiteral("SIEMEnterpriseIdField"));
     bindText(m_enterpriseId, m_settings.enterpriseId(),
              [this](const QString &text) { m_settings.setEnterpriseId(text); });
-    details->addWidget(m_enterpriseId);
+    message->addRow(QStringLiteral("Enterprise SD-ID / PEN (e.g. 12345)"), m_enterpriseId);
     m_penNote = SettingsForm::caption(
         QStringLiteral("Structured data is omitted until an IANA Private Enterprise Number is set (OBRE will not claim "
                        "an unassigned PEN). Messages still send with a human-readable body."),
         m_details);
     m_penNote->setObjectName(QStringLiteral("SIEMPenNote"));
-    details->addWidget(m_penNote);
+    message->addRow(m_penNote);
     m_organization = roundedField(QStringLiteral("Organization (optional metadata)"), m_details);
+    m_organization->setObjectName(QStringLiteral("SIEMOrganizationField"));
     bindText(m_organization, m_settings.organization(),
              [this](const QString &text) { m_settings.setOrganization(text); });
-    details->addWidget(m_organization);
+    message->addRow(QStringLiteral("Organization (optional metadata)"), m_organization);
+    details->addLayout(message);
 
     // Connection test.
     details->addWidget(SettingsForm::divider(m_details));
