@@ -274,37 +274,50 @@ private slots:
 
     // Each line of the stream on its own: what moves the resume point, what reaches the
     // consumer, what is only warned about. A line that is not JSON follows every case; its
-    // warning says the lines before it were read.
+    // warning says the lines before it were read. A bookmark without a version and a server's
+    // error event reach the consumer as events of their own type.
     void linesOfTheStream_data()
     {
         QTest::addColumn<QByteArrayList>("lines");
         QTest::addColumn<QString>("version"); // empty: the list's version stays
-        QTest::addColumn<int>("events");
+        QTest::addColumn<QList<int>>("events"); // the types that reach the consumer
         QTest::addColumn<int>("decodeWarnings");
+        using E = K8sWatchEventType;
         QTest::newRow("added") << QByteArrayList{R"({"type":"ADDED","object":{"apiVersion":"v1","kind":"Pod",
             "metadata":{"name":"raw","namespace":"shop","resourceVersion":"912346"}}})"}
-                               << "912346" << 1 << 0;
+                               << "912346" << QList<int>{int(E::added)} << 0;
+        QTest::newRow("added without version") << QByteArrayList{R"({"type":"ADDED","object":{"apiVersion":"v1",
+            "kind":"Pod","metadata":{"name":"raw","namespace":"shop","resourceVersion":""}}})"}
+                                               << "" << QList<int>{int(E::added)} << 0;
         QTest::newRow("bookmark") << QByteArrayList{R"({"type":"BOOKMARK","object":{"kind":"Pod",
-            "metadata":{"resourceVersion":"912345"}}})"} << "912345" << 0 << 0;
+            "metadata":{"resourceVersion":"912345"}}})"} << "912345" << QList<int>{} << 0;
+        QTest::newRow("bookmark without metadata")
+            << QByteArrayList{R"({"type":"BOOKMARK","object":{"kind":"Pod"}})"} << "" << QList<int>{int(E::bookmark)} << 0;
+        QTest::newRow("bookmark with an empty version")
+            << QByteArrayList{R"({"type":"BOOKMARK","object":{"kind":"Pod","metadata":{"resourceVersion":""}}})"} << ""
+            << QList<int>{int(E::bookmark)} << 0;
         QTest::newRow("object that does not decode")
             << QByteArrayList{R"({"type":"MODIFIED","object":{"metadata":{"name":7,"resourceVersion":"912347"}}})"}
-            << "912347" << 0 << 1;
+            << "912347" << QList<int>{} << 1;
         QTest::newRow("unknown type")
             << QByteArrayList{R"({"type":"RENAMED","object":{"metadata":{"resourceVersion":"912348"}}})"} << ""
-            << 0 << 1;
-        QTest::newRow("not JSON") << QByteArrayList{"{\"type\":"} << "" << 0 << 1;
-        QTest::newRow("empty lines") << QByteArrayList{"", "  ", ""} << "" << 0 << 0;
+            << QList<int>{} << 1;
+        QTest::newRow("not JSON") << QByteArrayList{"{\"type\":"} << "" << QList<int>{} << 1;
+        QTest::newRow("empty lines") << QByteArrayList{"", "  ", ""} << "" << QList<int>{} << 0;
         QTest::newRow("error without version")
-            << QByteArrayList{R"({"type":"ERROR","object":{"kind":"Status","code":500,"metadata":{}}})"} << "" << 0
-            << 0;
+            << QByteArrayList{R"({"type":"ERROR","object":{"kind":"Status","code":500,"metadata":{}}})"} << ""
+            << QList<int>{int(E::error)} << 0;
         QTest::newRow("error with version") << QByteArrayList{R"({"type":"ERROR","object":{"kind":"Status",
-            "code":500,"metadata":{"resourceVersion":"912349"}}})"} << "912349" << 0 << 0;
+            "code":500,"metadata":{"resourceVersion":"912349"}}})"} << "912349" << QList<int>{int(E::error)} << 0;
+        QTest::newRow("error whose object is not of the kind")
+            << QByteArrayList{R"({"type":"ERROR","object":{"kind":"Status","code":500,"metadata":{"name":7}}})"} << ""
+            << QList<int>{} << 1;
     }
     void linesOfTheStream()
     {
         QFETCH(QByteArrayList, lines);
         QFETCH(QString, version);
-        QFETCH(int, events);
+        QFETCH(QList<int>, events);
         QFETCH(int, decodeWarnings);
         WatchFixture f;
         QVERIFY(f.waitForWatch());
@@ -322,7 +335,10 @@ private slots:
         f.server.server.writeToWatches("sentinel");
         QVERIFY(QTest::qWaitFor([&] { return warnings() == decodeWarnings + 1; }, watchHang));
         QCOMPARE(*f.engine.resourceVersion(f.key), version.isEmpty() ? listVersion : version);
-        QCOMPARE(f.events().size(), events);
+        QList<int> delivered;
+        for (const K8sWatchEvent<kube::Pod> &event : f.events())
+            delivered << int(event.type);
+        QCOMPARE(delivered, events);
         // No line ends the stream.
         QCOMPARE(f.server.server.openWatches("pods"), 1);
         QCOMPARE(f.relists(), 1);

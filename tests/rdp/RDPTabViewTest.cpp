@@ -1541,6 +1541,9 @@ private slots:
         rig.engine().setInputCaptured(true);
         RDPToolbar *toolbar = rig.surface().toolbar();
         QVERIFY(toolbar);
+        // The keyboard, power and full-screen symbols are drawn at 10 px beside the 11 px titles.
+        for (const QString &name : {u"RDPInputButton"_s, u"RDPActionsButton"_s, u"RDPFullScreenButton"_s})
+            QCOMPARE(rig.find<QPushButton>(name)->iconSize(), QSize(10, 10));
         // 440 and 600: the tab's share of a 1000 and a 1280 window beside the sidebar and the
         // dashboard column, where the buttons keep only their symbols.
         for (const int width : {900, 1000, 1280, 440, 600, 900}) {

@@ -112,7 +112,9 @@ K8sDecodedLines decodeWatchLines(QList<QByteArray> lines, json::TextPool *texts 
                                               : QStringLiteral("unknown or missing event type"));
             continue;
         }
-        if (*info.type == K8sWatchEventType::bookmark || *info.type == K8sWatchEventType::error) {
+        // A bookmark that moves the resume point is the engine's alone; one without a version,
+        // and a server's error event, reach the consumer like any other event of the kind.
+        if (*info.type == K8sWatchEventType::bookmark && !info.resourceVersion.isEmpty()) {
             decoded.failures.append(std::nullopt);
             continue;
         }

@@ -83,6 +83,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     // The button sizes itself by its text and icon, with room on the right for the chevron.
     QPushButton *input = barButton(u"Input"_s, u"keyboard"_s, plainStyle + u"QPushButton { padding-right: 22px; }"_s);
     input->setObjectName(u"RDPInputButton"_s);
+    input->setIconSize(QSize(10, 10));
     HairlineOutline::apply(input, outline, 5);
     input->setToolTip(u"Send a special key sequence to the remote session"_s);
     auto *inputChevron = new QHBoxLayout(input);
@@ -171,6 +172,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
                                   u"QPushButton { color: #E8E8E8; background: #191A1B; border: none; "
                                   "border-radius: 10px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
     full->setObjectName(u"RDPFullScreenButton"_s);
+    full->setIconSize(QSize(10, 10));
     HairlineOutline::apply(full, outline, 10);
     full->setToolTip(u"Enter immersive full screen (Ctrl+Shift+F, F11 or Ctrl+Alt+Enter to exit)"_s);
     connect(full, &QPushButton::clicked, this, &RDPToolbar::fullScreenRequested);

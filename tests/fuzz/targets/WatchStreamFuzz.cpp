@@ -46,8 +46,9 @@ Verdict decodes(const QList<QByteArray> &lines, const char *kind)
         if (line < 0 || line >= lines.size() || (e > 0 && line <= decoded.eventLines[e - 1]))
             return QStringLiteral("the events of a %1 watch are not in the order of their lines").arg(QLatin1StringView(kind));
         const K8sWatchEvent<T> &event = (*events)[e];
-        if (decoded.failures[line] || decoded.lines[line].type != event.type || event.type == K8sWatchEventType::bookmark
-            || event.type == K8sWatchEventType::error)
+        // A bookmark that moves the resume point stays with the engine.
+        if (decoded.failures[line] || decoded.lines[line].type != event.type
+            || (event.type == K8sWatchEventType::bookmark && !decoded.lines[line].resourceVersion.isEmpty()))
             return QStringLiteral("line %1 of a %2 watch gave an event it does not hold").arg(line).arg(QLatin1StringView(kind));
         const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
         event.object.id(), kube::ageText(event.object.metadata, now);
