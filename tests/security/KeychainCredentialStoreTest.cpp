@@ -168,6 +168,64 @@ private slots:
                  KeychainCredentialError{Kind::authenticationFailed}.description());
     }
 
+    // A load that hands the password out stamps the use on the first record of that user, host
+    // and port, and writes it; other records and their dates stay.
+    void loadStampsTheUse()
+    {
+        MemoryKeychain keychain;
+        auto defaults = freshDefaults();
+        FakeLocalAuthenticator gate;
+        KeychainCredentialStore store(keychain, *defaults, gate);
+        const QDateTime created = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+        QDateTime now = created;
+        store.setClock([&now] { return now; });
+        QVERIFY(store.save("db1", 22, "alice", "pw").has_value());
+        QVERIFY(store.save("db1", 2222, "alice", "pw2").has_value());
+
+        now = created.addSecs(90);
+        QCOMPARE(loadNow(store, "db1", 2222, "alice")->value, QString("pw2"));
+        QVERIFY(!store.credentials().first().lastUsedAt);
+        QCOMPARE(store.credentials().last().lastUsedAt, std::optional(now));
+        QCOMPARE(store.credentials().last().createdAt, created);
+        const QJsonArray index = storedIndex(*defaults);
+        QVERIFY(!index[0].toObject().contains("lastUsedAt"));
+        QCOMPARE(index[1].toObject().value("lastUsedAt").toDouble(), double(now.toSecsSinceEpoch() - 978307200));
+    }
+
+    // A keyring that refuses the delete keeps the record listed and stored.
+    void failedDeleteKeepsTheRecord()
+    {
+        MemoryKeychain keychain;
+        auto defaults = freshDefaults();
+        FakeLocalAuthenticator gate;
+        KeychainCredentialStore store(keychain, *defaults, gate);
+        QVERIFY(store.save("db1", 22, "alice", "pw").has_value());
+        keychain.failWith = KeychainError::Unavailable;
+        const auto removed = store.remove(store.credentials().first());
+        QCOMPARE(removed.error(), (KeychainCredentialError{Kind::deleteFailed, KeychainStatus::notAvailable}));
+        QCOMPARE(store.credentials().size(), 1);
+        QCOMPARE(storedIndex(*defaults).size(), 1);
+        QVERIFY(test::consoleMentions("[Credential] delete: failed status=-25291 key=sudo:alice@db1:22"));
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("save") << int(Kind::saveFailed) << "Keyring save failed (status -25291).";
+        QTest::newRow("load") << int(Kind::loadFailed) << "Keyring load failed (status -25291).";
+        QTest::newRow("delete") << int(Kind::deleteFailed) << "Keyring delete failed (status -25291).";
+        QTest::newRow("encoding") << int(Kind::encodingFailed) << "Password encoding error.";
+        QTest::newRow("not found") << int(Kind::itemNotFound) << "No stored credential found.";
+        QTest::newRow("cancelled") << int(Kind::authenticationCancelled) << "Authentication cancelled.";
+    }
+    void errorTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QCOMPARE((KeychainCredentialError{Kind(kind), KeychainStatus::notAvailable}.description()), text);
+    }
+
     void deleteOfAGoneItemCleansTheIndex()
     {
         MemoryKeychain keychain;
