@@ -294,15 +294,23 @@ private slots:
         QVERIFY(keychain.accounts(credentialService).value().contains("ssh:late@h:22"));
     }
 
-    // A legacy index that does not decode (a last use that is no date) is left as it is, and
-    // the "ssh" entry it lists keeps its item; the keyring scan and the marker still run.
+    // A legacy index that does not decode (a last use that is no date, a port that is no whole
+    // number) is left as it is, and the "ssh" entry it lists keeps its item; the keyring scan
+    // and the marker still run.
+    void undecodableLegacyIndexIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("index");
+        QTest::newRow("last use no date") << QByteArray(R"([{"id":"legacy-login","host":"h","port":22,"username":"u",)"
+                                                        R"("type":"ssh","createdAt":1,"lastUsedAt":"yesterday"}])");
+        QTest::newRow("fractional port") << QByteArray(R"([{"id":"legacy-login","host":"h","port":22.5,"username":"u",)"
+                                                       R"("type":"ssh","createdAt":1}])");
+    }
     void undecodableLegacyIndexIsLeftAlone()
     {
+        QFETCH(QByteArray, index);
         MemoryKeychain keychain;
         auto defaults = freshDefaults();
         FakeLocalAuthenticator gate;
-        const QByteArray index = R"([{"id":"legacy-login","host":"h","port":22,"username":"u","type":"ssh",)"
-                                 R"("createdAt":1,"lastUsedAt":"yesterday"}])";
         defaults->setValue(KeychainCredentialStore::metaDefaultsKey, index);
         QVERIFY(keychain.add(credentialService, "legacy-login", "login").has_value());
         QVERIFY(keychain.add(credentialService, "ssh:u@h:22", "login").has_value());
