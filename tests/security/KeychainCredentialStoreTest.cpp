@@ -179,8 +179,13 @@ private slots:
         const QDateTime created = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
         QDateTime now = created;
         store.setClock([&now] { return now; });
+        QVERIFY(!store.exists("db1", 22, "alice"));
+        QVERIFY(test::consoleMentions("[Credential] exists: key=sudo:alice@db1:22 status=-25300 found=false"));
         QVERIFY(store.save("db1", 22, "alice", "pw").has_value());
         QVERIFY(store.save("db1", 2222, "alice", "pw2").has_value());
+        QVERIFY(store.exists("db1", 2222, "alice"));
+        QVERIFY(test::consoleMentions("[Credential] exists: key=sudo:alice@db1:2222 status=0 found=true"));
+        QVERIFY(gate.reasons.isEmpty()); // no authentication to ask whether one is stored
 
         now = created.addSecs(90);
         QCOMPARE(loadNow(store, "db1", 2222, "alice")->value, QString("pw2"));
