@@ -47,8 +47,11 @@ std::optional<QJsonArray> legacyEntries(const QByteArray &data)
     const QJsonArray array = document.array();
     for (const QJsonValue &value : array) {
         const QJsonObject object = value.toObject();
+        const QJsonValue port = object.value(QStringLiteral("port"));
+        // The port is a whole number; 22.5 fails the whole index as it does for the current one.
         if (!object.value(QStringLiteral("id")).isString() || !object.value(QStringLiteral("host")).isString()
-            || !object.value(QStringLiteral("port")).isDouble() || !object.value(QStringLiteral("username")).isString()
+            || !port.isDouble() || port.toDouble() != double(qint64(port.toDouble()))
+            || !object.value(QStringLiteral("username")).isString()
             || !object.value(QStringLiteral("type")).isString()
             || !object.value(QStringLiteral("createdAt")).isDouble())
             return std::nullopt;

@@ -799,6 +799,44 @@ private slots:
         QCOMPARE(f.perf.lastSidebarVisible, std::optional(true));
     }
 
+    // Every paint of a pod row counts it and marks its pod seen by uid; a pod without a uid is
+    // marked by a fresh id at each paint, never by the id its row is kept under.
+    void podRowPaintsFeedTheMonitor_data()
+    {
+        QTest::addColumn<QByteArray>("metadata");
+        QTest::addColumn<bool>("ownUid");
+        QTest::newRow("with uid") << QByteArray(R"({"name":"lonely","namespace":"shop","uid":"u-lonely"})") << true;
+        QTest::newRow("without uid") << QByteArray(R"({"name":"lonely","namespace":"shop"})") << false;
+    }
+    void podRowPaintsFeedTheMonitor()
+    {
+        QFETCH(QByteArray, metadata);
+        QFETCH(bool, ownUid);
+        WorkspaceFixture f;
+        QList<kube::Pod> pods = fixtureObjects<kube::Pod>(fixtureCluster());
+        pods << decodedObject<kube::Pod>(R"({"metadata":)" + metadata + R"(,"status":{"phase":"Running"}})");
+        const QString rowId = pods.last().id();
+        f.store.mergeListing(f.record.id, pods);
+        auto &view = f.open();
+        view.state().select(K8sResource::pods);
+        view.state().setFilterText(QStringLiteral("lonely"));
+        QVERIFY(showWorkspace(view));
+        auto *page = view.findChild<K8sKindPage *>();
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->proxy()->rowCount(), 1, hang);
+        f.perf.takeSummary();
+        page->table()->viewport()->grab();
+        page->table()->viewport()->grab();
+        QCOMPARE(f.perf.rowBodyEvals, 2);
+        if (ownUid) {
+            QCOMPARE(f.perf.visibleRowIds, QSet<QString>{u"u-lonely"_s});
+            return;
+        }
+        QCOMPARE(f.perf.visibleRowIds.size(), 2);
+        for (const QString &id : std::as_const(f.perf.visibleRowIds))
+            QVERIFY(id != rowId && !QUuid::fromString(id).isNull());
+    }
+
     // The summary reports only what moved since the last one, the layout line a table's columns.
     void perfLinesHoldTheirFigures()
     {

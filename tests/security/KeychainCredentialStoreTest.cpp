@@ -168,6 +168,69 @@ private slots:
                  KeychainCredentialError{Kind::authenticationFailed}.description());
     }
 
+    // A load that hands the password out stamps the use on the first record of that user, host
+    // and port, and writes it; other records and their dates stay.
+    void loadStampsTheUse()
+    {
+        MemoryKeychain keychain;
+        auto defaults = freshDefaults();
+        FakeLocalAuthenticator gate;
+        KeychainCredentialStore store(keychain, *defaults, gate);
+        const QDateTime created = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+        QDateTime now = created;
+        store.setClock([&now] { return now; });
+        QVERIFY(!store.exists("db1", 22, "alice"));
+        QVERIFY(test::consoleMentions("[Credential] exists: key=sudo:alice@db1:22 status=-25300 found=false"));
+        QVERIFY(store.save("db1", 22, "alice", "pw").has_value());
+        QVERIFY(store.save("db1", 2222, "alice", "pw2").has_value());
+        QVERIFY(store.exists("db1", 2222, "alice"));
+        QVERIFY(test::consoleMentions("[Credential] exists: key=sudo:alice@db1:2222 status=0 found=true"));
+        QVERIFY(gate.reasons.isEmpty()); // no authentication to ask whether one is stored
+
+        now = created.addSecs(90);
+        QCOMPARE(loadNow(store, "db1", 2222, "alice")->value, QString("pw2"));
+        QVERIFY(!store.credentials().first().lastUsedAt);
+        QCOMPARE(store.credentials().last().lastUsedAt, std::optional(now));
+        QCOMPARE(store.credentials().last().createdAt, created);
+        const QJsonArray index = storedIndex(*defaults);
+        QVERIFY(!index[0].toObject().contains("lastUsedAt"));
+        QCOMPARE(index[1].toObject().value("lastUsedAt").toDouble(), double(now.toSecsSinceEpoch() - 978307200));
+    }
+
+    // A keyring that refuses the delete keeps the record listed and stored.
+    void failedDeleteKeepsTheRecord()
+    {
+        MemoryKeychain keychain;
+        auto defaults = freshDefaults();
+        FakeLocalAuthenticator gate;
+        KeychainCredentialStore store(keychain, *defaults, gate);
+        QVERIFY(store.save("db1", 22, "alice", "pw").has_value());
+        keychain.failWith = KeychainError::Unavailable;
+        const auto removed = store.remove(store.credentials().first());
+        QCOMPARE(removed.error(), (KeychainCredentialError{Kind::deleteFailed, KeychainStatus::notAvailable}));
+        QCOMPARE(store.credentials().size(), 1);
+        QCOMPARE(storedIndex(*defaults).size(), 1);
+        QVERIFY(test::consoleMentions("[Credential] delete: failed status=-25291 key=sudo:alice@db1:22"));
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("save") << int(Kind::saveFailed) << "Keyring save failed (status -25291).";
+        QTest::newRow("load") << int(Kind::loadFailed) << "Keyring load failed (status -25291).";
+        QTest::newRow("delete") << int(Kind::deleteFailed) << "Keyring delete failed (status -25291).";
+        QTest::newRow("encoding") << int(Kind::encodingFailed) << "Password encoding error.";
+        QTest::newRow("not found") << int(Kind::itemNotFound) << "No stored credential found.";
+        QTest::newRow("cancelled") << int(Kind::authenticationCancelled) << "Authentication cancelled.";
+    }
+    void errorTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QCOMPARE((KeychainCredentialError{Kind(kind), KeychainStatus::notAvailable}.description()), text);
+    }
+
     void deleteOfAGoneItemCleansTheIndex()
     {
         MemoryKeychain keychain;
@@ -236,15 +299,23 @@ private slots:
         QVERIFY(keychain.accounts(credentialService).value().contains("ssh:late@h:22"));
     }
 
-    // A legacy index that does not decode (a last use that is no date) is left as it is, and
-    // the "ssh" entry it lists keeps its item; the keyring scan and the marker still run.
+    // A legacy index that does not decode (a last use that is no date, a port that is no whole
+    // number) is left as it is, and the "ssh" entry it lists keeps its item; the keyring scan
+    // and the marker still run.
+    void undecodableLegacyIndexIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("index");
+        QTest::newRow("last use no date") << QByteArray(R"([{"id":"legacy-login","host":"h","port":22,"username":"u",)"
+                                                        R"("type":"ssh","createdAt":1,"lastUsedAt":"yesterday"}])");
+        QTest::newRow("fractional port") << QByteArray(R"([{"id":"legacy-login","host":"h","port":22.5,"username":"u",)"
+                                                       R"("type":"ssh","createdAt":1}])");
+    }
     void undecodableLegacyIndexIsLeftAlone()
     {
+        QFETCH(QByteArray, index);
         MemoryKeychain keychain;
         auto defaults = freshDefaults();
         FakeLocalAuthenticator gate;
-        const QByteArray index = R"([{"id":"legacy-login","host":"h","port":22,"username":"u","type":"ssh",)"
-                                 R"("createdAt":1,"lastUsedAt":"yesterday"}])";
         defaults->setValue(KeychainCredentialStore::metaDefaultsKey, index);
         QVERIFY(keychain.add(credentialService, "legacy-login", "login").has_value());
         QVERIFY(keychain.add(credentialService, "ssh:u@h:22", "login").has_value());

@@ -63,6 +63,8 @@ struct K8sCellExtra {
 // and the keys the columns sort by (numbers sort as numbers, "" and null last).
 struct K8sRow {
     QString uid;
+    // The object has no uid of its own: `uid` is made from its kind, namespace and name.
+    bool uidDerived = false;
     QString name;
     QString namespaceName; // "default" for an object without one
     QString searchAlias;   // a second text the search may match (endpoint slices' service)
@@ -117,6 +119,7 @@ void keepEqualElements(QList<V> &held, QList<V> &fresh)
 inline void k8sUpdateRowInPlace(K8sRow &held, K8sRow fresh)
 {
     detail::keepEqualValue(held.uid, fresh.uid);
+    held.uidDerived = fresh.uidDerived;
     detail::keepEqualValue(held.name, fresh.name);
     detail::keepEqualValue(held.namespaceName, fresh.namespaceName);
     detail::keepEqualValue(held.searchAlias, fresh.searchAlias);

@@ -44,6 +44,7 @@ K8sRow podRow(const kube::Pod &pod, const QDateTime &now)
     namespace cell = kinds::cell;
     const auto &meta = pod.metadata;
     K8sRow row = kinds::baseRow(pod.id(), meta ? meta->name : std::nullopt, meta ? meta->namespaceName : std::nullopt);
+    row.uidDerived = !meta || !meta->uid || meta->uid->isEmpty();
     const qint64 total = pod.spec && pod.spec->containers ? pod.spec->containers->size() : 0;
     const qint64 ready = pod.readyContainerCount();
     const QString phase = pod.status && pod.status->phase ? *pod.status->phase : QStringLiteral("Unknown");

@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUuid>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -61,7 +62,10 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
     if (m_perf && index.column() == 0 && rows->kind().resource == K8sResource::pods) {
         ++m_perf->rowBodyEvals;
-        m_perf->visibleRowIds.insert(rows->rowAt(proxy->mapToSource(index).row()).uid);
+        // A pod without a uid of its own counts as a row not seen before at every paint.
+        const K8sRow &painted = rows->rowAt(proxy->mapToSource(index).row());
+        m_perf->visibleRowIds.insert(painted.uidDerived ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                                        : painted.uid);
     }
     if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive() && index.column() == 0) {
         if (rows->kind().resource == K8sResource::pods)
