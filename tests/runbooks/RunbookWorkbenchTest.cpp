@@ -1706,6 +1706,13 @@ private slots:
         QCOMPARE(top(row) - bottom(header), 6);
         QCOMPARE(top(divider) - bottom(row), 8);
         QCOMPARE(top(button(tab, u"openLibrary"_s)), bottom(divider));
+        // The divider is a faint white line (15 %) over the column, not the panels' border grey.
+        const QColor lineColour =
+            tab.grab().toImage().pixelColor(divider->mapTo(&tab, QPoint(divider->width() / 2, 0)));
+        const QColor column = tab.grab().toImage().pixelColor(divider->mapTo(&tab, QPoint(divider->width() / 2, -2)));
+        for (const auto &[shown, under] : {std::pair{lineColour.red(), column.red()}, std::pair{lineColour.green(), column.green()},
+                                           std::pair{lineColour.blue(), column.blue()}})
+            QVERIFY2(qAbs(shown - (under + (255 - under) * 0.15)) <= 1.5, qPrintable(lineColour.name()));
 
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
         QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), bench.project.id);

@@ -29,12 +29,15 @@ namespace {
 
 const QString gearSymbol = QStringLiteral("gearshape.arrow.trianglehead.2.clockwise.rotate.90");
 
-// The line between the tab's sections, 12 in from either side.
+// The line between the tab's sections, 12 in from either side: the system's divider at 15 %
+// opacity, a faint white over the column.
 QLayout *sectionDivider(QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     row->setContentsMargins(12, 0, 12, 0);
-    QWidget *line = RunViewParts::hairline(Qt::Horizontal, parent);
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    fillBackground(line, P::withOpacity(Qt::white, 0.15));
     line->setObjectName(QStringLiteral("sectionDivider"));
     row->addWidget(line);
     return row;
