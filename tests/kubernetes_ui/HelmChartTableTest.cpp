@@ -208,6 +208,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!icons.cachedImage(first).isNull(), 30'000);
     }
 
+    // An icon that could not be had is asked for again once its row has been scrolled out of
+    // sight and back: here its file turns up meanwhile and the row shows it.
+    void iconAskedAgainWhenScrolledBack()
+    {
+        UserDefaults settings(m_dir.filePath(QStringLiteral("scrolled.ini")));
+        const K8sColumnSet columns = helmCatalogColumns();
+        K8sColumnLayout layout(columns.layoutKey, columns.columns, settings);
+        const QDir folder(m_dir.filePath(QStringLiteral("scrolled-icons")));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        // Nothing listens on port 1: the icon is had from its file or not at all.
+        const QString address = QStringLiteral("https://127.0.0.1:1/late.png");
+        HelmIconCache icons({.directory = folder.path()});
+        HelmChartTableModel model(catalogColumnIds());
+        QList<HelmChartEntry> charts;
+        for (int i = 0; i < 60; ++i)
+            charts.append(chart(QStringLiteral("bitnami"), QStringLiteral("chart-%1").arg(i), QStringLiteral("1.0.0"),
+                                {}, {}));
+        charts[0].versions[0].icon = address;
+        model.setCharts(charts);
+        HelmChartTableView view(&model, layout, icons);
+        view.resize(700, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        bool failed = false;
+        icons.request(address, &view, [&](const QImage &image) { failed = image.isNull(); });
+        QTRY_VERIFY_WITH_TIMEOUT(failed, 30'000);
+
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(folder.filePath(HelmIconCache::fileName(address)), "PNG"));
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QVERIFY(view.rowAt(0) > 0);
+        view.verticalScrollBar()->setValue(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!icons.cachedImage(address).isNull(), 30'000);
+    }
+
     // A row draws its chart's name, description, version and app version in their colours, a
     // chart without versions a dash for each; a click anywhere in a row, the gap beside the icon
     // included, reports its chart; the selected and hovered rows are filled across the table.

@@ -168,8 +168,8 @@ private slots:
         QCOMPARE(m_server.requestCount(QStringLiteral("/img/shared.png")), 1);
     }
 
-    // The file written by one cache answers the next one without a request; the file is named
-    // by the address's SHA-256 and the folder keeps every icon it was given.
+    // The file written by one cache answers the next one without a request, and the folder
+    // keeps every icon it was given.
     void reusedAfterRestartAndKept()
     {
         const QString url = address(QStringLiteral("/img/kept.png"));
@@ -181,7 +181,6 @@ private slots:
             QVERIFY(!ask(first, url).image.isNull());
         }
         QVERIFY(QFile::exists(QDir(kept.directory).filePath(HelmIconCache::fileName(url))));
-        QCOMPARE(HelmIconCache::fileName(url).size(), 68);
         {
             HelmIconCache second(kept);
             QVERIFY(second.cachedImage(url).isNull());
@@ -193,6 +192,29 @@ private slots:
         QVERIFY(!ask(third, address(QStringLiteral("/img/wide.png"))).image.isNull());
         QCOMPARE(QDir(kept.directory).entryList(QDir::Files).size(), 2);
         QVERIFY(QFile::exists(QDir(kept.directory).filePath(HelmIconCache::fileName(url))));
+    }
+
+    // A file is named by the magnitude of a signed 64-bit hash in decimal and ".png": never a
+    // sign, the same name for an address in every run, another for another address.
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("name");
+        // The first three hash to negative numbers, the last to a positive one.
+        QTest::newRow("charts") << QStringLiteral("https://charts.example/icon.png")
+                                << QStringLiteral("5821816488751991233.png");
+        QTest::newRow("svg") << QStringLiteral("https://example.com/a.svg") << QStringLiteral("6235310506983159364.png");
+        QTest::newRow("logo") << QStringLiteral("https://x.test/logo.png") << QStringLiteral("8318239219519543349.png");
+        QTest::newRow("positive") << QStringLiteral("https://example.com/b.png")
+                                  << QStringLiteral("2309658194653943960.png");
+    }
+
+    void fileNames()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, name);
+        QCOMPARE(HelmIconCache::fileName(address), name);
+        QVERIFY(HelmIconCache::fileName(address + u'x') != name);
     }
 
     // The decoder refuses pictures beyond an icon's plausible size without decoding them.

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 
 namespace obre {
 
@@ -81,6 +82,22 @@ HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayo
     setStyleSheet(QStringLiteral("QTableView { background: #252525; color: #E8E8E8; border: none; }"
                                  "QHeaderView { background: #191A1B; border: none; }"));
     connect(model, &QAbstractItemModel::modelReset, this, [this] { setHoveredRow(-1); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &HelmChartTableView::forgetAddressesOutOfSight);
+}
+
+void HelmChartTableView::forgetAddressesOutOfSight()
+{
+    // A row scrolled out of sight and back asks again for an icon it could not have; while it
+    // stays in sight its repaints do not.
+    if (m_asked.isEmpty())
+        return;
+    QSet<QString> inSight;
+    const int first = rowAt(0);
+    const int last = rowAt(viewport()->height() - 1);
+    if (first >= 0)
+        for (int row = first; row <= (last >= 0 ? last : m_model->rowCount() - 1); ++row)
+            inSight.insert(m_model->index(row, 0).data(HelmChartTableModel::iconRole).toString());
+    m_asked.intersect(inSight);
 }
 
 QImage HelmChartTableView::iconFor(const QString &address)

@@ -56,6 +56,7 @@ protected:
 
 private:
     void setHoveredRow(int row);
+    void forgetAddressesOutOfSight();
 
     HelmChartTableModel *m_model;
     K8sColumnLayout &m_layout;

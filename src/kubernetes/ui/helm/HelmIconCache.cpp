@@ -2,6 +2,7 @@
 
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -215,8 +216,12 @@ bool HelmIconCache::isFetchable(const QString &address)
 
 QString HelmIconCache::fileName(const QString &address)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex())
-        + QStringLiteral(".png");
+    // The first eight bytes of the SHA-256, read as a signed 64-bit number: the same in every run.
+    const QByteArray digest = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256);
+    const qint64 hash = qFromBigEndian<qint64>(digest.constData());
+    // The magnitude of the lowest value does not fit a qint64; it is written as it is.
+    const quint64 magnitude = hash < 0 ? quint64(0) - quint64(hash) : quint64(hash);
+    return QString::number(magnitude) + QStringLiteral(".png");
 }
 
 QImage HelmIconCache::makeThumbnail(const QByteArray &bytes)

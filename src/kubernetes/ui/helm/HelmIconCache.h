@@ -49,7 +49,8 @@ public:
 
     // Whether an address may be fetched at all: a URL with the scheme "https" and no user info.
     static bool isFetchable(const QString &address);
-    // The file of an address: its SHA-256 in hex, ".png".
+    // The file of an address: the absolute value of a stable signed 64-bit hash of it, in
+    // decimal, then ".png".
     static QString fileName(const QString &address);
     // The first image of the bytes squeezed to the thumbnail square; null when the bytes are
     // no image or would decode to more pixels than an icon plausibly has.
