@@ -188,7 +188,18 @@ private slots:
 
         w->forwards->stop(forward.id);
         QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
+        // Not running from the stop on, though kubectl has not ended yet: no start time, no
+        // listening port; its end is then told once.
+        QCOMPARE(w->forwards->unifiedTunnel(forward).startedAt, std::nullopt);
+        QCOMPARE(w->forwards->listeningPort(forward.id), std::nullopt);
+        const QString stoppedLine = QStringLiteral("Port forward 'web' stopped cleanly.");
+        const auto stoppedLines = [&stoppedLine] {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::count_if(logs.cbegin(), logs.cend(), [&](const LogMessage &m) { return m.text == stoppedLine; });
+        };
+        const qsizetype linesBefore = stoppedLines();
         QTRY_VERIFY_WITH_TIMEOUT(!w->store.portForwards().last().isRunning, forwardHang);
+        QTRY_COMPARE_WITH_TIMEOUT(stoppedLines(), linesBefore + 1, forwardHang);
         QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
         QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
         QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", forward.id), 1, forwardHang);
@@ -380,6 +391,23 @@ private slots:
         w->forwards->stop(forward.id);
         QVERIFY(finished.wait(forwardHang));
         QCOMPARE(finished.first().first().value<ProcessResult>().exit, ProcessExit::cancelled);
+        QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
+
+        // Started again before the stopped kubectl has ended: that late end leaves the new
+        // kubectl's state alone.
+        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
+        QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
+        QTRY_COMPARE_WITH_TIMEOUT(arguments().size(), runs + 2, forwardHang);
+        ProcessRunner *old = w->forwards->findChild<ProcessRunner *>();
+        QVERIFY(old);
+        QSignalSpy oldFinished(old, &ProcessRunner::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(old->isRunning(), forwardHang);
+        w->forwards->stop(forward.id);
+        QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
+        QVERIFY(oldFinished.wait(forwardHang));
+        QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::starting());
+        w->forwards->stop(forward.id);
+        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
         QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::stopped());
     }
 

@@ -65,6 +65,8 @@ KubernetesPortForwardManager::~KubernetesPortForwardManager()
     // The runners are children: deleting them ends each kubectl's group.
     for (const Running &running : std::as_const(m_running))
         running.child->disconnect(this);
+    for (const Running &running : std::as_const(m_stopping))
+        running.child->disconnect(this);
 }
 
 std::optional<kube::KubernetesPortForward> KubernetesPortForwardManager::find(const QUuid &forwardId) const
@@ -333,13 +335,20 @@ void KubernetesPortForwardManager::readErrors(ProcessRunner *child, const QByteA
 void KubernetesPortForwardManager::handleExit(ProcessRunner *child, const ProcessResult &result)
 {
     child->deleteLater();
-    Running *found = runningOf(child);
-    if (!found)
-        return; // an older child of a forward that was stopped or forgotten
-    const Running running = *found;
+    Running running;
+    if (Running *found = runningOf(child)) {
+        running = *found;
+        m_running.remove(running.forward.id);
+    } else if (const auto stopping = m_stopping.constFind(child); stopping != m_stopping.cend()) {
+        running = *stopping;
+        m_stopping.erase(stopping);
+        if (m_running.contains(running.forward.id))
+            return; // started again meanwhile: the state and the mark are the new child's
+    } else {
+        return; // a child of a forward that was forgotten
+    }
     const QUuid id = running.forward.id;
     const QString &label = running.forward.label;
-    m_running.remove(id);
     kube::KubernetesPortForward saved = running.forward;
     saved.isRunning = false;
     if (running.listeningPort && find(id)) // a deleted forward (or cluster) stays deleted
@@ -386,6 +395,10 @@ void KubernetesPortForwardManager::stop(const QUuid &forwardId)
         label = it->forward.label;
         m_userStopped.insert(forwardId);
         it->child->cancel(); // SIGTERM to its group, SIGKILL after the grace
+        // No longer running from now on (no start time, no listening port); its exit is
+        // still handled when it comes.
+        m_stopping.insert(it->child, *it);
+        m_running.erase(it);
     } else if (const auto forward = find(forwardId)) {
         label = forward->label;
     }
@@ -412,10 +425,21 @@ void KubernetesPortForwardManager::forget(const QUuid &forwardId)
 {
     m_pendingStarts.remove(forwardId);
     m_userStopped.remove(forwardId);
+    const auto drop = [this](ProcessRunner *child) {
+        child->disconnect(this);
+        connect(child, &ProcessRunner::finished, child, &QObject::deleteLater);
+    };
     if (const auto it = m_running.find(forwardId); it != m_running.end()) {
-        it->child->disconnect(this);
-        connect(it->child, &ProcessRunner::finished, it->child, &QObject::deleteLater);
+        drop(it->child);
         m_running.erase(it);
+    }
+    for (auto it = m_stopping.begin(); it != m_stopping.end();) {
+        if (it->forward.id == forwardId) {
+            drop(it->child);
+            it = m_stopping.erase(it);
+        } else {
+            ++it;
+        }
     }
     if (m_states.remove(forwardId) > 0)
         emit changed();

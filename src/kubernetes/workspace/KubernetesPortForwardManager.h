@@ -134,6 +134,7 @@ private:
     Environment m_environment;
     QHash<QUuid, TunnelLifecycleState> m_states;
     QHash<QUuid, Running> m_running;
+    QHash<ProcessRunner *, Running> m_stopping; // asked to stop, exit not yet handled
     QSet<QUuid> m_userStopped;
     QHash<QUuid, quint64> m_pendingStarts; // starts waiting at the PROD gate
     quint64 m_nextGeneration = 1;
