@@ -242,6 +242,8 @@ private slots:
         f.select(a.id);
         written = texts();
         QVERIFY(written.value(0).startsWith(QStringLiteral("window model update")));
+        // A later update is asked for through the window model's update bridge.
+        QVERIFY(written.contains(QStringLiteral("scheduleLayoutPass called originator=window-model-update-bridge")));
         QCOMPARE(written.filter(QStringLiteral("tv.frame.SKIP")).size(), 1);
         QVERIFY(written.filter(QStringLiteral("tv.frame.IN")).isEmpty());
 

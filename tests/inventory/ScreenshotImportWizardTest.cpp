@@ -500,6 +500,43 @@ private slots:
         }
     }
 
+    // Return in a field of an open edit panel does nothing further: the panel stays open, the
+    // wizard stays on the review step and the typed value stays.
+    void returnInAnEditFieldKeepsThePanelOpen()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        SSHImageImportState &state = wizard.state();
+        state.addHost(QStringLiteral("web-01.example.com"));
+        state.buildPreviewRows({});
+        state.setStep(ImageImportStep::review);
+        wizard.resize(1000, 650);
+        wizard.show();
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        auto *review = qobject_cast<ImageReviewStepView *>(wizard.stepView());
+        QVERIFY(review);
+        const QUuid row = state.previewRows().first().id;
+        review->toggleEditing(row);
+        for (const QString &name : {QStringLiteral("Host"), QStringLiteral("Subgroup")}) {
+            auto *field = review->rowOf(row)->findChild<QLineEdit *>(name);
+            QVERIFY2(field, qPrintable(name));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Z);
+            QTest::keyClick(field, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // lines made again
+            QCOMPARE(state.step(), ImageImportStep::review);
+            QCOMPARE(qobject_cast<ImageReviewStepView *>(wizard.stepView()), review);
+            QVERIFY2(review->rowOf(row)->findChild<QLineEdit *>(name), qPrintable(name));
+            auto *button = review->rowOf(row)->findChild<QPushButton *>(QStringLiteral("editRow"));
+            QVERIFY(button);
+            QCOMPARE(button->text(), QStringLiteral("Done"));
+        }
+        QCOMPARE(state.previewRows().first().host, QStringLiteral("web-01.example.comz"));
+        QCOMPARE(state.previewRows().first().subgroup.endsWith(u'z'), true);
+    }
+
     // A click on "Edit" opens the panel without moving the focus: no field takes it, and no other
     // row's button is left edged in amber as the clicked one goes. "Done" closes it the same way.
     void editClickLeavesTheFocusAlone()

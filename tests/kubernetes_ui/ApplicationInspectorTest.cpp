@@ -221,12 +221,12 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(panel->findChildren<AppPodTableRow *>().size(), web->pods.size());
         saveShot(*view.inspectorPane(), u"inspector-application"_s);
-        // The events section, shown also without events, is the last block, at least 24 points
-        // above the end.
+        // The events section, shown also without events, is the last block, 24 points above the
+        // end (the least space the spacer under it takes).
         const QWidget *events = panel->body()->findChild<QWidget *>(u"events"_s);
         QVERIFY(events);
         const QRect eventsRect(events->mapTo(panel->body(), QPoint(0, 0)), events->size());
-        QVERIFY(panel->body()->sizeHint().height() - eventsRect.bottom() - 1 >= 24);
+        QCOMPARE(panel->body()->sizeHint().height() - eventsRect.bottom() - 1, 24);
         QCOMPARE(panel->findChildren<AppURLsRow *>().size(), web->serviceEndpoints().isEmpty() ? 0 : 1);
 
         // Its body keeps a scroll bar where it can scroll; the other inspectors show none.

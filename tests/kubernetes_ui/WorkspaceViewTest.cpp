@@ -851,10 +851,14 @@ private slots:
         monitor.rowBodyEvals = 17;
         monitor.columnLayoutPasses = 4;
         monitor.visibleRowIds = {QStringLiteral("a"), QStringLiteral("b")};
+        const qsizetype rowIdsCapacity = monitor.visibleRowIds.capacity();
         QCOMPARE(monitor.takeSummary(),
                  QStringLiteral("sidebarVisible=\u2014 workspaceWidth=1184 rowCount=42 resolvedFlex=310 visibleRows=2 "
                                 "workspaceBodyEvals=3 podsTableEvals=2 tableViewGeoEvals=4 bodyRebuildCount=17 "
                                 "columnLayoutPasses=4"));
+        // The visible rows are emptied, their storage kept for the next summary's rows.
+        QVERIFY(monitor.visibleRowIds.isEmpty());
+        QCOMPARE(monitor.visibleRowIds.capacity(), rowIdsCapacity);
         monitor.lastSidebarVisible = true;
         QCOMPARE(monitor.takeSummary(), std::nullopt); // only the last-value fields changed
         monitor.rowBodyEvals = 1;

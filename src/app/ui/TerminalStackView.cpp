@@ -132,19 +132,20 @@ void TerminalStackView::setInputs(const TerminalStackInputs &inputs)
                       .arg(width())
                       .arg(height()));
     }
+    const Originator originator = m_hasInputs ? Originator::modelUpdate : Originator::setConfiguration;
     if (m_hasInputs && inputs == m_inputs) {
         // Equal inputs change nothing; traced, the pass still runs to show that (all SKIP).
         if (tracing())
-            scheduleLayoutPass(Originator::setConfiguration, PassTiming::now);
+            scheduleLayoutPass(originator, PassTiming::now);
         return;
     }
     m_inputs = inputs;
     m_hasInputs = true;
     ++m_updateCount;
-    reconcile();
+    reconcile(originator);
 }
 
-void TerminalStackView::reconcile()
+void TerminalStackView::reconcile(Originator originator)
 {
     // Panes of closed tabs, and panes given a new reconnect token, go; nothing else does.
     QList<QUuid> open;
@@ -175,12 +176,14 @@ void TerminalStackView::reconcile()
     else
         m_shown = Shown::panes;
     m_welcome->setVisible(m_shown == Shown::welcome);
-    scheduleLayoutPass(m_hasInputs ? Originator::setConfiguration : Originator::unknown, PassTiming::now);
+    scheduleLayoutPass(originator, PassTiming::now);
 }
 
 QString TerminalStackView::originatorLabel(Originator originator)
 {
     switch (originator) {
+    case Originator::modelUpdate:
+        return QStringLiteral("window-model-update-bridge");
     case Originator::setConfiguration:
         return QStringLiteral("TerminalContainerNSView.setConfiguration");
     case Originator::setFrameSize:

@@ -62,10 +62,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Who asked for a layout pass, as the container's trace lines name it.
-    enum class Originator { setConfiguration, setFrameSize, reentrant, unknown };
+    // Who asked for a layout pass, as the container's trace lines name it. The window model's
+    // updates after the first reach setConfiguration through its update bridge, which is
+    // what they are named by.
+    enum class Originator { modelUpdate, setConfiguration, setFrameSize, reentrant, unknown };
     static QString originatorLabel(Originator originator);
-    void reconcile();
+    void reconcile(Originator originator = Originator::unknown);
     // Size changes queue one layout pass on the event loop, and the size changes that come
     // before it runs join it. A configuration is laid out at once (taking the place of a pass
     // queued before it): a terminal starts once it has been shown, so each of several tabs

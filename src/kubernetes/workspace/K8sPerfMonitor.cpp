@@ -57,7 +57,8 @@ std::optional<QString> K8sPerfMonitor::takeSummary()
                              .arg(rowBodyEvals)
                              .arg(columnLayoutPasses);
     workspaceBodyEvals = podsTableEvals = tableViewGeoEvals = rowBodyEvals = columnLayoutPasses = 0;
-    visibleRowIds.clear();
+    // Emptied in place: the next quarter second fills about as many again.
+    visibleRowIds.removeIf([](const QString &) { return true; });
     return line;
 }
 

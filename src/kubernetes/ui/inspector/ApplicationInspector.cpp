@@ -197,6 +197,8 @@ InspectorContent applicationContent(const KubernetesApplication &app, const K8sI
     events.name = app.name;
     events.showEmptyState = true;
     blocks.append(events);
+    // With the body's 12-point margin, 24 points under the events.
+    content.trailingSpace = 12;
     return content;
 }
 
