@@ -1791,7 +1791,7 @@ private slots:
         // A cluster no longer saved has nothing to start the forward with: Start does nothing
         // and says nothing.
         {
-            K8sPortForwardsSection orphaned(view.state(), f.forwards, f.services().confirm);
+            K8sPortForwardsSection orphaned(view.state(), f.forwards);
             f.store.setClusters({});
             QVERIFY(!view.state().record());
             orphaned.startForward(saved.first().id);
@@ -1944,8 +1944,9 @@ private slots:
         sheet->reject();
     }
 
-    // A running forward is deleted only after the user agrees, and its kubectl stops.
-    void deletingRunningForwardAsksAndStops()
+    // Deleting a running forward needs no answer: its kubectl stops, the manager forgets it and
+    // the record leaves "kubernetes.json" at once.
+    void deletingRunningForwardStopsAtOnce()
     {
         WorkspaceFixture f;
         // A stand-in for kubectl that runs until it is stopped, whatever it is given.
@@ -1956,7 +1957,7 @@ private slots:
                                  {[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
                                   [kubectl] { return std::optional<QString>(kubectl); }});
         auto &view = f.open();
-        K8sPortForwardsSection section(view.state(), forwards, f.services().confirm);
+        K8sPortForwardsSection section(view.state(), forwards);
         const auto added = forwards.add(f.record,
                                         {QString(), QString::number(test::freeLoopbackPort()), QStringLiteral("80"),
                                          QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
@@ -1966,15 +1967,13 @@ private slots:
         QVERIFY(child && child->waitForStarted(hang));
         QTest::qWait(100);
         QVERIFY(forwards.isRunning(added->id));
-        f.confirmAnswer = false;
-        section.deleteForward(added->id);
-        QCOMPARE(f.confirmations, QStringList{QStringLiteral("Delete Running Port Forward?")});
-        QVERIFY(forwards.isRunning(added->id));
-        f.confirmAnswer = true;
         QSignalSpy ended(child, &QProcess::finished);
         section.deleteForward(added->id);
+        QVERIFY(f.confirmations.isEmpty());
         QVERIFY(!forwards.isRunning(added->id));
+        QVERIFY(!forwards.lifecycleStates().contains(added->id));
         QVERIFY(forwards.forwards(f.record.id).isEmpty());
+        QVERIFY(f.store.portForwards().isEmpty());
         QVERIFY(ended.wait(hang)); // the child is gone, not left running
     }
 

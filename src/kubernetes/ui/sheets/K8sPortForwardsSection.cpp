@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace obre {
 
 K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, QWidget *parent)
@@ -138,12 +136,11 @@ bool K8sAddPortForwardSheet::add()
     return true;
 }
 
-K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
+K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards,
                                                QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_forwards(forwards)
-    , m_confirm(std::move(confirm))
     , m_rows(new QVBoxLayout)
     , m_message(new QLabel(this))
     , m_scroll(new QScrollArea(this))
@@ -245,13 +242,8 @@ void K8sPortForwardsSection::startForward(const QUuid &id)
 
 void K8sPortForwardsSection::deleteForward(const QUuid &id)
 {
-    if (!m_forwards.isRunning(id)) {
-        m_forwards.remove(id);
-        return;
-    }
-    m_confirm(QStringLiteral("Delete Running Port Forward?"),
-              QStringLiteral("This port forward is running. Deleting it stops the forward."),
-              QStringLiteral("Stop and Delete"), [forwards = &m_forwards, id] { forwards->remove(id); });
+    // At once, running or not: stop, forget its state, drop and save the record.
+    m_forwards.remove(id);
 }
 
 } // namespace obre

@@ -7,8 +7,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -45,15 +43,11 @@ private:
 };
 
 // The cluster's saved forwards with Start, Stop and delete; an empty state with the add
-// button. Deleting a running forward asks first and stops it.
+// button. Delete stops a running forward and removes it at once.
 class K8sPortForwardsSection : public QWidget {
     Q_OBJECT
 public:
-    // Asks before a destructive action: title, message, confirm button, then the action.
-    using Confirm = std::function<void(const QString &title, const QString &message, const QString &confirmTitle,
-                                       std::function<void()> onConfirm)>;
-
-    K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
+    K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards,
                            QWidget *parent = nullptr);
 
     // A forward is listed as running (with Stop) once kubectl listens or while it reconnects;
@@ -71,7 +65,6 @@ signals:
 private:
     K8sWorkspaceState &m_state;
     KubernetesPortForwardManager &m_forwards;
-    Confirm m_confirm;
     QVBoxLayout *m_rows;
     QLabel *m_message;
     // The rows scroll; the empty state stands alone, centred, in their place.
