@@ -1800,12 +1800,10 @@ private slots:
             f.store.setClusters({f.record});
         }
 
-        // Without a kubeconfig snapshot Start says so.
+        // Nor does it without a kubeconfig file for the cluster: no message, no state.
         section->startForward(saved.first().id);
-        QVERIFY(section->message()->isVisibleTo(section));
-        QCOMPARE(section->message()->text(),
-                 PortForwardStartError{PortForwardStartError::Kind::noSnapshot}.description());
-        QVERIFY(!f.forwards.isRunning(saved.first().id));
+        QVERIFY(!section->message()->isVisibleTo(section));
+        QVERIFY(!f.forwards.lifecycleStates().contains(saved.first().id));
 
         // A stopped forward goes at once; there is nothing to ask.
         section->deleteForward(saved.first().id);

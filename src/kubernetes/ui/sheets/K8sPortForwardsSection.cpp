@@ -230,9 +230,10 @@ void K8sPortForwardsSection::reload()
 
 void K8sPortForwardsSection::startForward(const QUuid &id)
 {
-    // A cluster no longer saved has no context to name: nothing starts and nothing is said.
+    // A cluster no longer saved has no context to name, and one without a kubeconfig file
+    // nothing to run with: nothing starts and nothing is said.
     const auto record = m_state.record();
-    if (!record)
+    if (!record || !m_forwards.hasKubeconfig(record->id))
         return;
     const auto started = m_forwards.start(id, record->contextName);
     m_message->setVisible(!started);
