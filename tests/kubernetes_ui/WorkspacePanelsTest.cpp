@@ -1769,17 +1769,21 @@ private slots:
         QVERIFY(section);
 
         K8sAddPortForwardSheet sheet(view.state(), f.forwards);
-        // Ports that are not plain digits say why and keep the entries.
+        // Ports that are not plain digits save nothing, keep the entries and say nothing.
         for (const auto &[local, remote] : {std::pair{"70000", "80"}, {" 8080", "80"}, {"8080x", "80"}, {"8080", "80 "}}) {
             sheet.setForm({QString(), QString::fromLatin1(local), QString::fromLatin1(remote), QStringLiteral("shop"),
                            QStringLiteral("service"), QStringLiteral("web")});
             QVERIFY2(!sheet.add(), local);
-            QCOMPARE(sheet.errorLabel()->text(), QString::fromLatin1(QByteArrayView(local) == "8080"
-                                                                          ? "The remote port must be a number from 1 to 65535."
-                                                                          : "The local port must be a number from 1 to 65535."));
+            QVERIFY2(sheet.errorLabel()->isHidden(), local);
             QCOMPARE(sheet.form().localPort, QString::fromLatin1(local));
             QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
         }
+        // A name that would reach kubectl as an option is refused, and the sheet says why.
+        sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
+                       QStringLiteral("service"), QStringLiteral("-web")});
+        QVERIFY(!sheet.add());
+        QVERIFY(!sheet.errorLabel()->isHidden());
+        QCOMPARE(sheet.errorLabel()->text(), PortForwardFormError{PortForwardFormError::Kind::missingTarget}.description());
         sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
                        QStringLiteral("service"), QStringLiteral("web")});
         QVERIFY(sheet.add());

@@ -120,19 +120,22 @@ PortForwardForm K8sAddPortForwardSheet::form() const
 
 bool K8sAddPortForwardSheet::add()
 {
+    using K = PortForwardFormError::Kind;
+    // Ports that are not numbers, or a cluster no longer saved, leave the sheet open with its
+    // entries and nothing said; only a name refused as a kubectl argument says why.
+    m_error->hide();
     const auto record = m_state.record();
-    if (!record) {
-        m_error->setText(QStringLiteral("The cluster is no longer saved."));
-        m_error->show();
+    if (!record)
         return false;
-    }
     const auto added = m_forwards.add(*record, form());
     if (!added) {
-        m_error->setText(added.error().description());
-        m_error->show();
+        const K kind = added.error().kind;
+        if (kind != K::badLocalPort && kind != K::badRemotePort) {
+            m_error->setText(added.error().description());
+            m_error->show();
+        }
         return false;
     }
-    m_error->hide();
     return true;
 }
 

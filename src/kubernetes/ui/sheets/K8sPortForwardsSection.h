@@ -19,7 +19,7 @@ class KubernetesPortForwardManager;
 class K8sWorkspaceState;
 
 // The "Add Port Forward" sheet: label, namespace, kind, name and the two ports. "Add" waits for
-// a name and both ports, and keeps the sheet open and says why when the entries cannot be saved.
+// a name and both ports, and keeps the sheet open when the entries cannot be saved.
 class K8sAddPortForwardSheet : public QDialog {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ public:
     PortForwardForm form() const;
     QLabel *errorLabel() const { return m_error; }
     QPushButton *addButton() const { return m_add; }
-    // Saves the entries; false (with the reason shown) when they cannot be saved.
+    // Saves the entries; false when they cannot be saved.
     bool add();
 
 private:
