@@ -1769,12 +1769,16 @@ private slots:
         QVERIFY(section);
 
         K8sAddPortForwardSheet sheet(view.state(), f.forwards);
-        // Ports that are not plain digits save nothing, keep the entries and say nothing.
-        for (const auto &[local, remote] : {std::pair{"70000", "80"}, {" 8080", "80"}, {"8080x", "80"}, {"8080", "80 "}}) {
+        // Ports that are not decimal integers save nothing, keep the entries and say nothing; a
+        // number outside 1…65535 is refused too, and that says why.
+        const QString outOfRange = PortForwardFormError{PortForwardFormError::Kind::badLocalPort}.description();
+        for (const auto &[local, remote, message] :
+             {std::tuple{"70000", "80", outOfRange}, {" 8080", "80", QString()}, {"8080x", "80", QString()},
+              {"8080", "80 ", QString()}, {"+", "80", QString()}, {"99999999999999999999", "80", QString()}}) {
             sheet.setForm({QString(), QString::fromLatin1(local), QString::fromLatin1(remote), QStringLiteral("shop"),
                            QStringLiteral("service"), QStringLiteral("web")});
             QVERIFY2(!sheet.add(), local);
-            QVERIFY2(sheet.errorLabel()->isHidden(), local);
+            QCOMPARE(sheet.errorLabel()->isHidden() ? QString() : sheet.errorLabel()->text(), message);
             QCOMPARE(sheet.form().localPort, QString::fromLatin1(local));
             QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
         }

@@ -118,22 +118,40 @@ PortForwardForm K8sAddPortForwardSheet::form() const
     return form;
 }
 
+namespace {
+
+// A decimal integer as typed: the whole text, one optional sign, digits, within 64 bits.
+bool isDecimalInteger(const QString &text)
+{
+    const qsizetype digitsFrom = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == digitsFrom)
+        return false;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    bool fits = false;
+    (void)text.toLongLong(&fits, 10);
+    return fits;
+}
+
+} // namespace
+
 bool K8sAddPortForwardSheet::add()
 {
-    using K = PortForwardFormError::Kind;
     // Ports that are not numbers, or a cluster no longer saved, leave the sheet open with its
-    // entries and nothing said; only a name refused as a kubectl argument says why.
+    // entries and nothing said. What the form refuses beyond that (a port outside 1…65535, a
+    // name that would reach kubectl as an option) says why.
     m_error->hide();
+    const PortForwardForm entries = form();
+    if (!isDecimalInteger(entries.localPort) || !isDecimalInteger(entries.remotePort))
+        return false;
     const auto record = m_state.record();
     if (!record)
         return false;
-    const auto added = m_forwards.add(*record, form());
+    const auto added = m_forwards.add(*record, entries);
     if (!added) {
-        const K kind = added.error().kind;
-        if (kind != K::badLocalPort && kind != K::badRemotePort) {
-            m_error->setText(added.error().description());
-            m_error->show();
-        }
+        m_error->setText(added.error().description());
+        m_error->show();
         return false;
     }
     return true;
