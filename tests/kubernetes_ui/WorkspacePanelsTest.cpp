@@ -1769,17 +1769,25 @@ private slots:
         QVERIFY(section);
 
         K8sAddPortForwardSheet sheet(view.state(), f.forwards);
-        // Ports that are not plain digits say why and keep the entries.
-        for (const auto &[local, remote] : {std::pair{"70000", "80"}, {" 8080", "80"}, {"8080x", "80"}, {"8080", "80 "}}) {
+        // Ports that are not decimal integers save nothing, keep the entries and say nothing; a
+        // number outside 1…65535 is refused too, and that says why.
+        const QString outOfRange = PortForwardFormError{PortForwardFormError::Kind::badLocalPort}.description();
+        for (const auto &[local, remote, message] :
+             {std::tuple{"70000", "80", outOfRange}, {" 8080", "80", QString()}, {"8080x", "80", QString()},
+              {"8080", "80 ", QString()}, {"+", "80", QString()}, {"99999999999999999999", "80", QString()}}) {
             sheet.setForm({QString(), QString::fromLatin1(local), QString::fromLatin1(remote), QStringLiteral("shop"),
                            QStringLiteral("service"), QStringLiteral("web")});
             QVERIFY2(!sheet.add(), local);
-            QCOMPARE(sheet.errorLabel()->text(), QString::fromLatin1(QByteArrayView(local) == "8080"
-                                                                          ? "The remote port must be a number from 1 to 65535."
-                                                                          : "The local port must be a number from 1 to 65535."));
+            QCOMPARE(sheet.errorLabel()->isHidden() ? QString() : sheet.errorLabel()->text(), message);
             QCOMPARE(sheet.form().localPort, QString::fromLatin1(local));
             QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
         }
+        // A name that would reach kubectl as an option is refused, and the sheet says why.
+        sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
+                       QStringLiteral("service"), QStringLiteral("-web")});
+        QVERIFY(!sheet.add());
+        QVERIFY(!sheet.errorLabel()->isHidden());
+        QCOMPARE(sheet.errorLabel()->text(), PortForwardFormError{PortForwardFormError::Kind::missingTarget}.description());
         sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
                        QStringLiteral("service"), QStringLiteral("web")});
         QVERIFY(sheet.add());
@@ -1791,7 +1799,7 @@ private slots:
         // A cluster no longer saved has nothing to start the forward with: Start does nothing
         // and says nothing.
         {
-            K8sPortForwardsSection orphaned(view.state(), f.forwards, f.services().confirm);
+            K8sPortForwardsSection orphaned(view.state(), f.forwards);
             f.store.setClusters({});
             QVERIFY(!view.state().record());
             orphaned.startForward(saved.first().id);
@@ -1800,12 +1808,10 @@ private slots:
             f.store.setClusters({f.record});
         }
 
-        // Without a kubeconfig snapshot Start says so.
+        // Nor does it without a kubeconfig file for the cluster: no message, no state.
         section->startForward(saved.first().id);
-        QVERIFY(section->message()->isVisibleTo(section));
-        QCOMPARE(section->message()->text(),
-                 PortForwardStartError{PortForwardStartError::Kind::noSnapshot}.description());
-        QVERIFY(!f.forwards.isRunning(saved.first().id));
+        QVERIFY(!section->message()->isVisibleTo(section));
+        QVERIFY(!f.forwards.lifecycleStates().contains(saved.first().id));
 
         // A stopped forward goes at once; there is nothing to ask.
         section->deleteForward(saved.first().id);
@@ -1944,8 +1950,9 @@ private slots:
         sheet->reject();
     }
 
-    // A running forward is deleted only after the user agrees, and its kubectl stops.
-    void deletingRunningForwardAsksAndStops()
+    // Deleting a running forward needs no answer: its kubectl stops, the manager forgets it and
+    // the record leaves "kubernetes.json" at once.
+    void deletingRunningForwardStopsAtOnce()
     {
         WorkspaceFixture f;
         // A stand-in for kubectl that runs until it is stopped, whatever it is given.
@@ -1956,7 +1963,7 @@ private slots:
                                  {[](const QUuid &) { return std::optional<QString>(QStringLiteral("/dev/null")); },
                                   [kubectl] { return std::optional<QString>(kubectl); }});
         auto &view = f.open();
-        K8sPortForwardsSection section(view.state(), forwards, f.services().confirm);
+        K8sPortForwardsSection section(view.state(), forwards);
         const auto added = forwards.add(f.record,
                                         {QString(), QString::number(test::freeLoopbackPort()), QStringLiteral("80"),
                                          QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
@@ -1966,15 +1973,13 @@ private slots:
         QVERIFY(child && child->waitForStarted(hang));
         QTest::qWait(100);
         QVERIFY(forwards.isRunning(added->id));
-        f.confirmAnswer = false;
-        section.deleteForward(added->id);
-        QCOMPARE(f.confirmations, QStringList{QStringLiteral("Delete Running Port Forward?")});
-        QVERIFY(forwards.isRunning(added->id));
-        f.confirmAnswer = true;
         QSignalSpy ended(child, &QProcess::finished);
         section.deleteForward(added->id);
+        QVERIFY(f.confirmations.isEmpty());
         QVERIFY(!forwards.isRunning(added->id));
+        QVERIFY(!forwards.lifecycleStates().contains(added->id));
         QVERIFY(forwards.forwards(f.record.id).isEmpty());
+        QVERIFY(f.store.portForwards().isEmpty());
         QVERIFY(ended.wait(hang)); // the child is gone, not left running
     }
 

@@ -80,6 +80,11 @@ public:
     bool isRunning(const QUuid &forwardId) const { return state(forwardId).isRunning(); }
     qsizetype runningCount() const;
 
+    // Whether the cluster has the kubeconfig file a forward of it runs with.
+    bool hasKubeconfig(const QUuid &clusterId) const
+    {
+        return m_environment.snapshotPath && m_environment.snapshotPath(clusterId).has_value();
+    }
     // The errors found before anything runs; the forward's state says the rest.
     std::expected<void, PortForwardStartError> start(const QUuid &forwardId, const QString &contextName);
     // Ends the forward's kubectl (or its start waiting at the PROD gate); one audit event.

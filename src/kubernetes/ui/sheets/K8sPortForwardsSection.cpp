@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace obre {
 
 K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, QWidget *parent)
@@ -120,30 +118,50 @@ PortForwardForm K8sAddPortForwardSheet::form() const
     return form;
 }
 
+namespace {
+
+// A decimal integer as typed: the whole text, one optional sign, digits, within 64 bits.
+bool isDecimalInteger(const QString &text)
+{
+    const qsizetype digitsFrom = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == digitsFrom)
+        return false;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    bool fits = false;
+    (void)text.toLongLong(&fits, 10);
+    return fits;
+}
+
+} // namespace
+
 bool K8sAddPortForwardSheet::add()
 {
-    const auto record = m_state.record();
-    if (!record) {
-        m_error->setText(QStringLiteral("The cluster is no longer saved."));
-        m_error->show();
+    // Ports that are not numbers, or a cluster no longer saved, leave the sheet open with its
+    // entries and nothing said. What the form refuses beyond that (a port outside 1…65535, a
+    // name that would reach kubectl as an option) says why.
+    m_error->hide();
+    const PortForwardForm entries = form();
+    if (!isDecimalInteger(entries.localPort) || !isDecimalInteger(entries.remotePort))
         return false;
-    }
-    const auto added = m_forwards.add(*record, form());
+    const auto record = m_state.record();
+    if (!record)
+        return false;
+    const auto added = m_forwards.add(*record, entries);
     if (!added) {
         m_error->setText(added.error().description());
         m_error->show();
         return false;
     }
-    m_error->hide();
     return true;
 }
 
-K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
+K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards,
                                                QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_forwards(forwards)
-    , m_confirm(std::move(confirm))
     , m_rows(new QVBoxLayout)
     , m_message(new QLabel(this))
     , m_scroll(new QScrollArea(this))
@@ -233,9 +251,10 @@ void K8sPortForwardsSection::reload()
 
 void K8sPortForwardsSection::startForward(const QUuid &id)
 {
-    // A cluster no longer saved has no context to name: nothing starts and nothing is said.
+    // A cluster no longer saved has no context to name, and one without a kubeconfig file
+    // nothing to run with: nothing starts and nothing is said.
     const auto record = m_state.record();
-    if (!record)
+    if (!record || !m_forwards.hasKubeconfig(record->id))
         return;
     const auto started = m_forwards.start(id, record->contextName);
     m_message->setVisible(!started);
@@ -245,13 +264,8 @@ void K8sPortForwardsSection::startForward(const QUuid &id)
 
 void K8sPortForwardsSection::deleteForward(const QUuid &id)
 {
-    if (!m_forwards.isRunning(id)) {
-        m_forwards.remove(id);
-        return;
-    }
-    m_confirm(QStringLiteral("Delete Running Port Forward?"),
-              QStringLiteral("This port forward is running. Deleting it stops the forward."),
-              QStringLiteral("Stop and Delete"), [forwards = &m_forwards, id] { forwards->remove(id); });
+    // At once, running or not: stop, forget its state, drop and save the record.
+    m_forwards.remove(id);
 }
 
 } // namespace obre

@@ -7,8 +7,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -21,7 +19,7 @@ class KubernetesPortForwardManager;
 class K8sWorkspaceState;
 
 // The "Add Port Forward" sheet: label, namespace, kind, name and the two ports. "Add" waits for
-// a name and both ports, and keeps the sheet open and says why when the entries cannot be saved.
+// a name and both ports, and keeps the sheet open when the entries cannot be saved.
 class K8sAddPortForwardSheet : public QDialog {
     Q_OBJECT
 public:
@@ -31,7 +29,7 @@ public:
     PortForwardForm form() const;
     QLabel *errorLabel() const { return m_error; }
     QPushButton *addButton() const { return m_add; }
-    // Saves the entries; false (with the reason shown) when they cannot be saved.
+    // Saves the entries; false when they cannot be saved.
     bool add();
 
 private:
@@ -45,15 +43,11 @@ private:
 };
 
 // The cluster's saved forwards with Start, Stop and delete; an empty state with the add
-// button. Deleting a running forward asks first and stops it.
+// button. Delete stops a running forward and removes it at once.
 class K8sPortForwardsSection : public QWidget {
     Q_OBJECT
 public:
-    // Asks before a destructive action: title, message, confirm button, then the action.
-    using Confirm = std::function<void(const QString &title, const QString &message, const QString &confirmTitle,
-                                       std::function<void()> onConfirm)>;
-
-    K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
+    K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards,
                            QWidget *parent = nullptr);
 
     // A forward is listed as running (with Stop) once kubectl listens or while it reconnects;
@@ -71,7 +65,6 @@ signals:
 private:
     K8sWorkspaceState &m_state;
     KubernetesPortForwardManager &m_forwards;
-    Confirm m_confirm;
     QVBoxLayout *m_rows;
     QLabel *m_message;
     // The rows scroll; the empty state stands alone, centred, in their place.

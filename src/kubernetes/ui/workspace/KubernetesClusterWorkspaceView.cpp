@@ -457,7 +457,7 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
         });
         page = m_overview;
     } else if (resource == K8sResource::portForwards && m_services.portForwards) {
-        auto *section = new K8sPortForwardsSection(*m_state, *m_services.portForwards, m_services.confirm, m_pages);
+        auto *section = new K8sPortForwardsSection(*m_state, *m_services.portForwards, m_pages);
         connect(section, &K8sPortForwardsSection::addRequested, this,
                 [this] { openAddPortForward(std::nullopt); });
         page = section;
