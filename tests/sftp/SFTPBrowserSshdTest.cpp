@@ -1569,23 +1569,26 @@ private slots:
         browser->uploadFile(local);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QVERIFY2(finished[0][1].toBool(), qPrintable(finished[0][2].toString()));
-        QVERIFY(consoleHas(LogCategory::activity, "Uploaded 'told 'up'.txt' to " + f.session().host + " ["
-                                                      + displayName(f.session().environment) + "]"));
+        // The console takes its lines on the loop's next turn.
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "Uploaded 'told 'up'.txt' to " + f.session().host
+                                                                       + " [" + displayName(f.session().environment) + "]"),
+                                 hang);
 
         const QString target = f.m_login.filePath("never-told.bin");
         browser->downloadItem(itemFor(dir + "/absent.bin"), target);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
         QVERIFY(!finished[1][1].toBool());
         QVERIFY2(browser->lastError()->startsWith("Download failed: "), qPrintable(*browser->lastError()));
-        QVERIFY(consoleHas(LogCategory::error,
-                           "SFTP download 'absent.bin' failed: " + browser->lastError()->mid(17)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            consoleHas(LogCategory::error, "SFTP download 'absent.bin' failed: " + browser->lastError()->mid(17)), hang);
         QVERIFY(!QFile::exists(target));
 
         browser->uploadFile(f.m_login.filePath("gone.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, hang);
         QVERIFY(!finished[2][1].toBool());
         QVERIFY2(browser->lastError()->startsWith("Upload failed: "), qPrintable(*browser->lastError()));
-        QVERIFY(consoleHas(LogCategory::error, "SFTP upload 'gone.txt' failed: " + browser->lastError()->mid(15)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            consoleHas(LogCategory::error, "SFTP upload 'gone.txt' failed: " + browser->lastError()->mid(15)), hang);
         QCOMPARE(browser->permissionDeniedItem(), std::nullopt);
         QVERIFY(!browser->isTransferring());
     }
