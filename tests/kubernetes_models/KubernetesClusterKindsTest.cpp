@@ -312,9 +312,9 @@ private slots:
         const auto slice = read<EndpointSlice>(R"({"endpoints":[{"conditions":{"ready":true}},
             {"conditions":{"serving":true}},{"conditions":{"ready":false}},{"hints":{"forZones":[]}}],
             "ports":[{"port":6},{"port":5},{"port":4},{"port":3},{"port":2},{"port":1}]})");
-        // Only an explicit ready=false counts against an endpoint: one without conditions or
-        // without the ready condition is ready, as the API defines it.
-        QCOMPARE(slice.readyEndpointCount(), 3);
+        // Only ready=true counts: an endpoint without conditions or without the ready condition
+        // is not shown as ready.
+        QCOMPARE(slice.readyEndpointCount(), 1);
         QVERIFY(!slice.hasTopologyHints());
         QCOMPARE(slice.portSummary(), "1, 2, 3, 4 +2");
         QVERIFY(read<EndpointSlice>(R"({"endpoints":[{},{"hints":{"forZones":[{"name":"a"}]}}]})").hasTopologyHints());
@@ -341,21 +341,25 @@ private slots:
         QTest::newRow("labels sorted") << QByteArray(
             R"({"spec":{"podSelector":{"matchLabels":{"tier":"db","app":"x"}}}})")
                                        << "app=x, tier=db" << false << QStringList{"Ingress"};
-        // Egress rules alone: the API server adds Egress to the governed kinds, and the rule
-        // allows traffic, so nothing is blocked outright.
+        // The verdict reads the rule lists only: the listed kinds neither add to it nor take from it.
         QTest::newRow("egress rules without types")
             << QByteArray(R"({"spec":{"podSelector":{},"egress":[{}]}})") << "<all pods>" << false
-            << QStringList{"Ingress", "Egress"};
-        // Rules of a kind the policy does not govern allow nothing: all egress stays blocked.
-        QTest::newRow("egress only, stray ingress rule")
+            << QStringList{"Ingress"};
+        QTest::newRow("egress only, no rules")
+            << QByteArray(R"({"spec":{"podSelector":{},"policyTypes":["Egress"]}})") << "<all pods>" << true
+            << QStringList{"Egress"};
+        QTest::newRow("egress only, an ingress rule")
             << QByteArray(R"({"spec":{"podSelector":{},"policyTypes":["Egress"],"ingress":[{}]}})") << "<all pods>"
-            << true << QStringList{"Egress"};
-        QTest::newRow("ingress only, stray egress rule")
+            << false << QStringList{"Egress"};
+        QTest::newRow("ingress only, an egress rule")
             << QByteArray(R"({"spec":{"podSelector":{},"policyTypes":["Ingress"],"egress":[{}]}})") << "<all pods>"
-            << true << QStringList{"Ingress"};
+            << false << QStringList{"Ingress"};
         QTest::newRow("both kinds, an egress rule")
             << QByteArray(R"({"spec":{"podSelector":{},"policyTypes":["Ingress","Egress"],"egress":[{}]}})")
             << "<all pods>" << false << QStringList{"Ingress", "Egress"};
+        QTest::newRow("empty types list")
+            << QByteArray(R"({"spec":{"podSelector":{"matchLabels":{"a":"b"}},"policyTypes":[]}})") << "a=b" << false
+            << QStringList{"Ingress"};
     }
 
     void networkPolicies()

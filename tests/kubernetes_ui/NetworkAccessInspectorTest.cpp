@@ -198,7 +198,7 @@ private slots:
             K8sResource::networkPolicies,
             R"({"metadata":{"name":"web"},"spec":{"podSelector":{},"egress":[{"to":[{"namespaceSelector":{}},
                 {"ipBlock":{"cidr":"10.0.0.0/8","except":["10.9.0.0/16"]}}],"ports":[{"port":53,"protocol":"UDP"}]}],
-                "ingress":[{}]}})");
+                "ingress":[{}],"policyTypes":["Ingress","Egress"]}})");
         QCOMPARE(chipsWithColours(rules).last(), u"rules #34C759"_s);
         QCOMPARE(listed(rules).mid(listed(rules).indexOf(u"Policy types"_s + u"=Ingress, Egress"_s)),
                  (QStringList{u"Policy types=Ingress, Egress"_s, u"Pod selector=<all pods>"_s, u"Ingress rules=1"_s,

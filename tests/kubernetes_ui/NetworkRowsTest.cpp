@@ -154,8 +154,8 @@ private slots:
             R"({"endpoints":[{"conditions":{"ready":false}},{"conditions":{"ready":false}},{"conditions":{"ready":false}}]})",
             "endpoints", "0/3", "#F87171");
         add("slice no ready condition", R::endpointSlices,
-            R"({"endpoints":[{"conditions":{"ready":true}},{"conditions":{"serving":true}},{}]})", "endpoints", "3/3",
-            "#22C55E");
+            R"({"endpoints":[{"conditions":{"ready":true}},{"conditions":{"serving":true}},{}]})", "endpoints", "1/3",
+            "#F59E0B");
         add("slice some ready", R::endpointSlices,
             R"({"endpoints":[{"conditions":{"ready":true}},{"conditions":{"ready":false}}]})", "endpoints", "1/2",
             "#F59E0B");
@@ -189,8 +189,8 @@ private slots:
             "#E8E8E8");
         add("pol egress only", R::networkPolicies, R"({"spec":{"policyTypes":["Egress"]}})", "ingress", "0",
             "#6E6E6E", 50);
-        add("pol egress rules imply type", R::networkPolicies, R"({"spec":{"egress":[{}]}})", "types",
-            "Ingress, Egress", "#C4CAD4");
+        add("pol egress rules, no types", R::networkPolicies, R"({"spec":{"egress":[{}]}})", "types", "Ingress",
+            "#C4CAD4");
         add("pol labels", R::networkPolicies, R"({"spec":{"podSelector":{"matchLabels":{"tier":"db","app":"x"}}}})",
             "selector", "app=x, tier=db", "#C4CAD4");
     }

@@ -57,7 +57,7 @@ struct EndpointSlice {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    // Endpoints that are ready: those whose conditions do not say otherwise.
+    // Endpoints whose conditions say they are ready.
     qint64 readyEndpointCount() const;
     bool hasTopologyHints() const;
     QString portSummary() const { return endpointPortSummary(ports.value_or(QList<EndpointSlicePort>())); }

@@ -58,8 +58,8 @@ qint64 EndpointSlice::readyEndpointCount() const
     if (!endpoints)
         return 0;
     return std::ranges::count_if(*endpoints, [](const EndpointSliceEndpoint &endpoint) {
-        // The API reads a ready condition that is not given as ready.
-        return !endpoint.conditions || endpoint.conditions->ready.value_or(true);
+        // Only an endpoint that says it is ready counts: an unknown state is not shown as ready.
+        return endpoint.conditions && endpoint.conditions->ready.value_or(false);
     });
 }
 

@@ -84,18 +84,16 @@ struct NetworkPolicy {
             return QStringLiteral("<all pods>");
         return labelPairsText(spec->podSelector->matchLabels);
     }
-    // The kinds of traffic the policy governs: its own list, or, when it gives none, what the
-    // API server fills in: Ingress, and Egress as well when the policy has egress rules.
+    // The kinds of traffic the policy governs as it lists them; a policy that lists none is read
+    // as an ingress policy.
     QStringList effectivePolicyTypes() const
     {
         if (spec && spec->policyTypes && !spec->policyTypes->isEmpty())
             return *spec->policyTypes;
-        if (spec && spec->egress && !spec->egress->isEmpty())
-            return {QStringLiteral("Ingress"), QStringLiteral("Egress")};
         return {QStringLiteral("Ingress")};
     }
-    // Every pod selected and no rule for any kind of traffic the policy governs: all of that
-    // traffic is blocked. Rules of a kind the policy does not govern allow nothing.
+    // Every pod selected and no rule at all: the deny-all verdict. The policy types are not read,
+    // so the table's marker and the inspector's warning agree whatever the policy lists.
     bool isEmptyRuleSet() const
     {
         if (!spec)
@@ -105,10 +103,7 @@ struct NetworkPolicy {
                 && (!spec->podSelector->matchExpressions || spec->podSelector->matchExpressions->isEmpty()));
         if (!emptySelector)
             return false;
-        const QStringList types = effectivePolicyTypes();
-        const bool ingressRules = types.contains(u"Ingress") && spec->ingress && !spec->ingress->isEmpty();
-        const bool egressRules = types.contains(u"Egress") && spec->egress && !spec->egress->isEmpty();
-        return !ingressRules && !egressRules;
+        return (!spec->ingress || spec->ingress->isEmpty()) && (!spec->egress || spec->egress->isEmpty());
     }
 
     static constexpr auto fields()
