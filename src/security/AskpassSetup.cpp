@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <csignal>
 
@@ -244,7 +245,14 @@ void AskpassSetup::cleanupWhenFinished(ProcessRunner &child, const QString &tag)
     if (!tempDirURL)
         return;
     const AskpassSetup copy = *this;
-    QObject::connect(&child, &ProcessRunner::finished, &child, [copy, tag] { copy.cleanup(tag); });
+    auto removed = std::make_shared<bool>(false);
+    const auto removeOnce = [copy, tag, removed] {
+        if (!std::exchange(*removed, true))
+            copy.cleanup(tag);
+    };
+    QObject::connect(&child, &ProcessRunner::finished, &child, removeOnce);
+    // A runner deleted while its child still runs (its owner went first) never finishes.
+    QObject::connect(&child, &QObject::destroyed, removeOnce);
 }
 
 QProcessEnvironment AskpassSetup::processEnvironment() const

@@ -1316,6 +1316,12 @@ private slots:
         QCOMPARE(picker.shown(), QStringList());
         picker.searchField()->clear();
         QCOMPARE(picker.shown().size(), 6);
+        {
+            // Case is ignored as the user's language reads it: a sharp s is found by "SS".
+            NamespacePickerPopover local({"", "straße", "shop"}, "");
+            local.searchField()->setText(QStringLiteral("SS"));
+            QCOMPARE(local.shown(), QStringList{"straße"});
+        }
         // New entries and counts keep the search; Return in the field chooses nothing.
         QTest::keyClicks(picker.searchField(), QStringLiteral("sh"));
         picker.setEntries({"", "default", "shop", "shop-b"}, {{"", 9}, {"shop-b", 2}});

@@ -188,6 +188,19 @@ private slots:
         QVERIFY(missingEnded.count() == 1 || missingEnded.wait(60000));
         QCOMPARE(missingEnded.first().first().value<ProcessResult>().exit, ProcessExit::failedToStart);
         QVERIFY(!QFileInfo::exists(*unstarted.tempDirURL));
+
+        // A runner deleted while its child still runs takes the materials with it.
+        const AskpassSetup orphaned = AskpassSetup::make("pw", "orphan");
+        askpass.program = "/bin/sh";
+        askpass.arguments = {"-c", "sleep 30"};
+        askpass.killGrace = std::chrono::milliseconds(0);
+        auto *running = new ProcessRunner(askpass);
+        orphaned.cleanupWhenFinished(*running, "orphan");
+        running->start();
+        QTRY_VERIFY(running->isRunning());
+        QVERIFY(QFileInfo::exists(*orphaned.tempDirURL));
+        delete running;
+        QVERIFY(!QFileInfo::exists(*orphaned.tempDirURL));
     }
 
     void cleanupBeforeTheAskAbortsTheWriter()

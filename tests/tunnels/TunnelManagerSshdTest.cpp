@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "ConsoleLines.h"
 #include "RunProgram.h"
 #include "SaveShot.h"
 #include "SshdLogin.h"
@@ -1015,6 +1016,22 @@ private slots:
         QCOMPARE(asked.size(), 1);
         manager.stop(tunnel.id, true);
         QTRY_VERIFY_WITH_TIMEOUT(manager.activeProcesses.isEmpty(), hang);
+    }
+
+    // A manager that goes while its tunnel runs still removes the askpass materials.
+    void managerGoneStillRemovesTheAskpassMaterials()
+    {
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        QStringList asked;
+        auto manager = std::make_unique<TunnelManager>(m_store, environment(&asked, m_sshd.password()));
+        const TunnelConfig tunnel = saved(freePort(), echo.serverPort());
+        manager->start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager->state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        const QString removed = QStringLiteral("[tunnel[%1]] askpass materials removed.").arg(tunnel.label);
+        QVERIFY(!test::consoleMentions(removed));
+        manager.reset();
+        QVERIFY(test::consoleMentions(removed));
     }
 
     // A session naming a Vault secret: its password is tried before anyone is asked; a saved

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "platform/ui/DesignFont.h"
 #include "kubernetes/models/NamespaceChoice.h"
+#include "core/LocalizedSearch.h"
 
 #include "platform/ui/Hairline.h"
 #include "platform/ui/Symbols.h"
@@ -217,7 +218,7 @@ void NamespacePickerPopover::refill()
     for (const QString &name : m_choices) {
         // The every-namespace entry is found by the word "all".
         const QString searched = kube::isEveryNamespace(name) ? QStringLiteral("all") : name;
-        if (!search.isEmpty() && !searched.contains(search, Qt::CaseInsensitive))
+        if (!search.isEmpty() && !localizedCaseInsensitiveContains(searched, search))
             continue;
         auto *item = new QListWidgetItem(displayed(name), m_list);
         item->setData(namespaceRole, name);
