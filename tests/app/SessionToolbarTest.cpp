@@ -534,6 +534,48 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(row.backgroundColour().alpha(), 0, toolbarDeadlineMs);
     }
 
+    // A completion row's text: the name over its dimmer path, or, for an entry without a
+    // name, the path alone on the first line in the name's brightness.
+    void suggestionRowLines()
+    {
+        struct Band {
+            int top;
+            int bottom;
+            int brightest;
+        };
+        // The horizontal bands of text the row draws over black, right of its symbol.
+        const auto bands = [](const RemotePathSuggestion &suggestion) {
+            SuggestionRow row(suggestion);
+            row.resize(460, 40);
+            QImage image(row.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            row.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            QList<Band> found;
+            bool inBand = false;
+            for (int y = 0; y < image.height(); ++y) {
+                int brightest = 0;
+                for (int x = 40; x < image.width(); ++x)
+                    brightest = std::max(brightest, qRed(image.pixel(x, y)));
+                if (brightest > 30 && !inBand)
+                    found.append({y, y, brightest});
+                else if (brightest > 30)
+                    found.last() = {found.last().top, y, std::max(found.last().brightest, brightest)};
+                inBand = brightest > 30;
+            }
+            return found;
+        };
+        const QList<Band> named = bands({QStringLiteral("var"), QStringLiteral("/var"), true});
+        QCOMPARE(named.size(), 2);
+        QVERIFY2(named[0].brightest > named[1].brightest + 60,
+                 qPrintable(QStringLiteral("%1 %2").arg(named[0].brightest).arg(named[1].brightest)));
+        const QList<Band> pathOnly = bands({QString(), QStringLiteral("/var"), true});
+        QCOMPARE(pathOnly.size(), 1);
+        QVERIFY2(pathOnly[0].brightest > named[1].brightest + 60, qPrintable(QString::number(pathOnly[0].brightest)));
+        // One line stands in the middle of the row.
+        QVERIFY2(qAbs((pathOnly[0].top + pathOnly[0].bottom) / 2 - 20) <= 3,
+                 qPrintable(QStringLiteral("%1-%2").arg(pathOnly[0].top).arg(pathOnly[0].bottom)));
+    }
+
     // The split button stands between reload and the address bar exactly while the workspace
     // is split; without a split neither the button nor its gap takes room. Its own menu's
     // "Separate Views" takes it away again.
