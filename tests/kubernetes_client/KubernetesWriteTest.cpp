@@ -388,6 +388,8 @@ private slots:
         f.server.server.upsert(secret("sh.helm.release.v1.my.api.v2", {{"owner", "helm"}, {"version", "2"}}));
         f.server.server.upsert(secret("sh.helm.release.v1.my.api.v1", {{"owner", "helm"}, {"version", "1"}}));
         f.server.server.upsert(secret("look-alike", {{"owner", "helm"}, {"name", "fake"}}, "Opaque"));
+        // The type alone makes a release record, with or without Helm's "owner" label.
+        f.server.server.upsert(secret("sh.helm.release.v1.db.v3", {{"name", "db"}, {"version", "3"}}));
         auto releases = run(f.client->listHelmReleases(std::nullopt));
         QVERIFY2(releases, qPrintable(releases ? QString() : releases.error().description()));
         // One value per stored revision, unmerged, in the order the server lists the secrets
@@ -395,9 +397,9 @@ private slots:
         QStringList listed;
         for (const auto &release : *releases)
             listed << release.name + u'@' + QString::number(release.revision);
-        QCOMPARE(listed, (QStringList{"my.api@1", "my.api@2", "web@1", "web@10", "web@2", "web@3", "web@4", "web@5",
+        QCOMPARE(listed, (QStringList{"db@3", "my.api@1", "my.api@2", "web@1", "web@10", "web@2", "web@3", "web@4", "web@5",
                                       "web@6", "web@7", "web@8", "web@9"}));
-        QCOMPARE(releases->at(3).status, QString("deployed"));
+        QCOMPARE(releases->at(4).status, QString("deployed"));
     }
 };
 
