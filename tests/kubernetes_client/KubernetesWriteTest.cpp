@@ -375,7 +375,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return f.server.server.openLogFollows() == 0; }, writeHang));
     }
 
-    // Ten revisions of one release, another release, and secrets that are not Helm's.
+    // Ten revisions of one release, another release, one record without labels, and secrets
+    // that are not Helm's.
     void helmReleases()
     {
         WriteFixture f;
@@ -388,6 +389,7 @@ private slots:
         f.server.server.upsert(secret("sh.helm.release.v1.my.api.v2", {{"owner", "helm"}, {"version", "2"}}));
         f.server.server.upsert(secret("sh.helm.release.v1.my.api.v1", {{"owner", "helm"}, {"version", "1"}}));
         f.server.server.upsert(secret("look-alike", {{"owner", "helm"}, {"name", "fake"}}, "Opaque"));
+        f.server.server.upsert(secret("sh.helm.release.v1.bare.v4", {}));
         auto releases = run(f.client->listHelmReleases(std::nullopt));
         QVERIFY2(releases, qPrintable(releases ? QString() : releases.error().description()));
         // One value per stored revision, unmerged, in the order the server lists the secrets
@@ -395,9 +397,9 @@ private slots:
         QStringList listed;
         for (const auto &release : *releases)
             listed << release.name + u'@' + QString::number(release.revision);
-        QCOMPARE(listed, (QStringList{"my.api@1", "my.api@2", "web@1", "web@10", "web@2", "web@3", "web@4", "web@5",
+        QCOMPARE(listed, (QStringList{"bare@0", "my.api@1", "my.api@2", "web@1", "web@10", "web@2", "web@3", "web@4", "web@5",
                                       "web@6", "web@7", "web@8", "web@9"}));
-        QCOMPARE(releases->at(3).status, QString("deployed"));
+        QCOMPARE(releases->at(4).status, QString("deployed"));
     }
 };
 

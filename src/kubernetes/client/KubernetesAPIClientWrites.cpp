@@ -207,9 +207,9 @@ KubernetesAPIClient::listHelmReleases(std::optional<QString> namespaceName)
 {
     const QString path = namespaceName ? QStringLiteral("/api/v1/namespaces/%1/secrets").arg(*namespaceName)
                                        : QStringLiteral("/api/v1/secrets");
-    // Only Helm's records travel: the other secrets' data never leaves the server.
-    const K8sQuery query{{QStringLiteral("labelSelector"), QStringLiteral("owner=helm")},
-                         {QStringLiteral("fieldSelector"), QStringLiteral("type=helm.sh/release.v1")}};
+    // Only Helm's records travel: the other secrets' data never leaves the server. No label
+    // selector: a release record whose labels were stripped still names its release.
+    const K8sQuery query{{QStringLiteral("fieldSelector"), QStringLiteral("type=helm.sh/release.v1")}};
     const K8sResult<K8sBody> body = co_await getJson(path, query);
     if (!body)
         co_return std::unexpected(body.error());
