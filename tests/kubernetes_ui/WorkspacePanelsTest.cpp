@@ -1040,6 +1040,46 @@ private slots:
         QCOMPARE(ids.size(), first.size());
     }
 
+    // The pointer entering a row selects it and leaving changes nothing; a click runs the row
+    // clicked, whatever was selected before, and then asks to close.
+    void paletteRowsFollowThePointer()
+    {
+        QWidget host;
+        host.resize(1000, 650);
+        auto &open = *new K8sCommandPalette(QStringList{QString(), QStringLiteral("default")}, &host);
+        open.move(220, 80);
+        open.resize(560, open.sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QListWidget *list = open.list();
+        const auto rowOf = [&](int commandIndex) -> QListWidgetItem * {
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->data(Qt::UserRole + 1) == QVariant(commandIndex))
+                    return list->item(row);
+            return nullptr;
+        };
+        QListWidgetItem *third = rowOf(2);
+        QVERIFY(third);
+        QTest::mouseMove(list->viewport(), list->visualItemRect(third).center());
+        QTRY_COMPARE(open.selection().selectedIndex(), 2);
+        QCOMPARE(list->currentItem(), third);
+        QTest::mouseMove(&host, QPoint(5, 5)); // off the palette
+        QCoreApplication::processEvents();
+        QCOMPARE(open.selection().selectedIndex(), 2);
+
+        QSignalSpy chosen(&open, &K8sCommandPalette::commandChosen);
+        QSignalSpy dismissed(&open, &K8sCommandPalette::dismissed);
+        QListWidgetItem *fifth = rowOf(4);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(fifth).center());
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().value<K8sCommandTarget>(),
+                 K8sCommandTarget(K8sNavigateCommand{allK8sResources().at(4)}));
+        QCOMPARE(dismissed.size(), 1);
+        // A header is no command: a click on it runs nothing.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(chosen.size(), 1);
+    }
+
     // The palette sits 80 points down over a dimmed workspace that closes it when clicked; its
     // list is as high as its rows (at most 380), rows take two lines, the clear button shows
     // with a query, and namespaces the cluster gains while it is open are offered at once.
