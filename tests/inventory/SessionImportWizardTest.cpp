@@ -138,6 +138,9 @@ private slots:
         QCOMPARE(*state.importSummary(), (SSHImportState::ImportSummary{1, 0, 1, 1}));
         QVERIFY(!next->isVisible());
         QVERIFY(showsText(&wizard, QStringLiteral("Import Completed with Issues")));
+        // The rows are written: the indicator no longer leads back to write them twice.
+        QTest::mouseClick(indicator, Qt::LeftButton, {}, circle(4));
+        QCOMPARE(state.step(), ImportWizardStep::result);
         shot(wizard, QStringLiteral("import-6-result"));
         const auto web = std::find_if(w.state->inventory().sessions().cbegin(), w.state->inventory().sessions().cend(),
                                       [](const Session &s) { return s.host == QStringLiteral("web1"); });
