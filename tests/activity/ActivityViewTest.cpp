@@ -26,6 +26,11 @@
 #include <QAbstractButton>
 #include <functional>
 #include <QApplication>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QMenu>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -867,6 +872,88 @@ private slots:
             QTest::qWait(50);
             obre::test::saveShot(view, QStringLiteral("activity-detail-wrapped-%1x%2").arg(size.width()).arg(size.height()));
         }
+    }
+
+    // An opened row's pills copy the event: as sorted JSON with an ISO 8601 time, and as its
+    // one-line summary. The row's menu names the unfolding by the row's state and copies as well.
+    void openedRowAndItsMenuCopyTheEvent()
+    {
+        Fixture f;
+        {
+            QFile file(f.logPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            AuditEvent e = obre::test::fixtureEvent(1, AuditCategory::kubernetes, AuditResult::cancelled,
+                                                    QStringLiteral("kubernetes.pod.deleted"), QStringLiteral("alice"),
+                                                    QStringLiteral("payments/api-7"), QStringLiteral("Deleted pod"));
+            e.timestamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60, Qt::UTC);
+            e.details = {{QStringLiteral("duration"), QStringLiteral("3s")}};
+            file.write(e.toJsonLine() + '\n');
+        }
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1200, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 1));
+        auto *list = view.findChild<QListView *>();
+        QVERIFY(list);
+        EventListModel &model = view.model();
+        int row = -1;
+        for (int r = 0; r < model.rowCount() && row < 0; ++r)
+            if (model.event(r))
+                row = r;
+        QVERIFY(row >= 0);
+        const AuditEvent event = *model.event(row);
+        const QString summary = QString::fromUtf8("[Kubernetes] kubernetes.pod.deleted \u00B7 Deleted pod \u00B7 Cancelled");
+
+        // The row's menu, read and one of its entries chosen once it shows.
+        const auto menuOf = [&](const QString &choose) {
+            QStringList shown;
+            QTimer::singleShot(0, this, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction *action : menu->actions())
+                    shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                for (QAction *action : menu->actions())
+                    if (action->text() == choose)
+                        action->trigger();
+                menu->close();
+            });
+            const QRect rect = list->visualRect(model.index(row));
+            emit list->customContextMenuRequested(rect.topLeft() + QPoint(200, 20));
+            return shown;
+        };
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QCOMPARE(menuOf(QStringLiteral("Copy Summary")),
+                 (QStringList{"Expand Details", "-", "Copy as JSON", "Copy Summary"}));
+        QCOMPARE(QApplication::clipboard()->text(), summary);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(row)).topLeft() + QPoint(300, 20));
+        QCOMPARE(model.selectedId(), std::optional(event.id));
+        QCOMPARE(menuOf(QString()), (QStringList{"Collapse", "-", "Copy as JSON", "Copy Summary"}));
+
+        // The pills stand 10 points above the opened row's bottom, 24 high: "Copy JSON" 96 wide
+        // from 14, "Copy Summary" 8 after it.
+        const auto clickPill = [&](int x) {
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            const QRect rect = list->visualRect(model.index(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + x, rect.bottom() + 1 - 22));
+            return QApplication::clipboard()->text();
+        };
+        const QString json = clickPill(14 + 48);
+        QJsonParseError error;
+        const QJsonObject copied = QJsonDocument::fromJson(json.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(copied.value(QStringLiteral("action")).toString(), event.action);
+        QCOMPARE(copied.value(QStringLiteral("result")).toString(), QStringLiteral("cancelled"));
+        QCOMPARE(QDateTime::fromString(copied.value(QStringLiteral("timestamp")).toString(), Qt::ISODateWithMs),
+                 event.timestamp);
+        QVERIFY(json.indexOf(QStringLiteral("\"action\"")) < json.indexOf(QStringLiteral("\"category\"")));
+        QVERIFY(json.indexOf(QStringLiteral("\"category\"")) < json.indexOf(QStringLiteral("\"timestamp\"")));
+        QVERIFY(json.contains(u'\n')); // pretty printed
+        QCOMPARE(clickPill(14 + 96 + 8 + 50), summary);
+        QCOMPARE(model.selectedId(), std::optional(event.id)); // the pills leave the row open
     }
 
     // The facts grid: the first and third columns flex within 120 ... 220, the second and fourth

@@ -31,6 +31,7 @@
 
 using namespace obre;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -352,6 +353,72 @@ private slots:
         QCOMPARE(readTwice(&other, kept), (QStringList{"failed", "failed"}));
         QVERIFY(documents.contains(kept));
         documents.withdraw(kept);
+    }
+
+    // The page answers the commands no host of this program sends yet, each as the envelope
+    // says: a ping with its nonce, a search with its counts, a content request with its nonce
+    // and the text; a command of another protocol version is dropped.
+    void pageAnswersEveryCommand()
+    {
+        OBRECodeEditor editor;
+        QSignalSpy ready(&editor, &EditorHostView::ready);
+        editor.show();
+        editor.setDocument({QStringLiteral("alpha beta alpha"), EditorLanguage::plainText, true, std::nullopt});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), pageDeadline);
+        QWebEnginePage *page = editor.host().webView()->page();
+        QVERIFY(waitForPaintedText(page, QStringLiteral("beta")));
+        runScript(page, QStringLiteral("window.sentTexts = []; (function () { var post = window.obreBridgePost;"
+                                       " window.obreBridgePost = function (t) { sentTexts.push(t); post(t); }; })();"
+                                       " window.send = function (kind, payload, version) {"
+                                       " window.obreEditor.dispatch({protocolVersion: version || 1, messageKind: kind,"
+                                       " payload: payload}); }; true"));
+        // The answers of one command, parsed, once they came.
+        const auto answersTo = [&](const QString &command, const QString &kind) {
+            runScript(page, QStringLiteral("sentTexts = []; ") + command + QStringLiteral("; true"));
+            QVariantList found;
+            (void)QTest::qWaitFor(
+                [&] {
+                    found = runScript(page, QStringLiteral("sentTexts.map(function (t) { return JSON.parse(t); })"
+                                                           ".filter(function (m) { return m.messageKind === '%1'; })")
+                                                .arg(kind))
+                                .toList();
+                    return !found.isEmpty();
+                },
+                2000);
+            return found;
+        };
+
+        auto answers = answersTo(QStringLiteral("send('ping', {nonce: 'n-7'})"), QStringLiteral("pong"));
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers[0].toMap()[u"protocolVersion"_s].toInt(), 1);
+        QCOMPARE(answers[0].toMap()[u"payload"_s].toMap()[u"nonce"_s].toString(), u"n-7"_s);
+
+        answers = answersTo(QStringLiteral("send('find', {query: 'alpha'})"), QStringLiteral("findUpdated"));
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers[0].toMap()[u"payload"_s].toMap()[u"matches"_s].toInt(), 2);
+        QCOMPARE(answers[0].toMap()[u"payload"_s].toMap()[u"current"_s].toInt(), 1);
+
+        answers = answersTo(QStringLiteral("send('goto', {line: 1, column: 7})"), QStringLiteral("selectionChanged"));
+        QVERIFY(!answers.isEmpty());
+        const QVariantMap at = answers.last().toMap()[u"payload"_s].toMap();
+        QCOMPARE(at[u"line"_s].toInt(), 1);
+        QCOMPARE(at[u"column"_s].toInt(), 7);
+        QCOMPARE(at[u"hasSelection"_s].toBool(), false);
+
+        answers = answersTo(QStringLiteral("send('requestContent', {nonce: 'r-1'})"), QStringLiteral("contentChanged"));
+        QCOMPARE(answers.size(), 1);
+        const QVariantMap content = answers[0].toMap()[u"payload"_s].toMap();
+        QCOMPARE(content[u"nonce"_s].toString(), u"r-1"_s);
+        QCOMPARE(content[u"text"_s].toString(), u"alpha beta alpha"_s);
+        QVERIFY(content.contains(u"revision"_s));
+
+        runScript(page, QStringLiteral("send('setReadOnly', {readOnly: false}); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getOption(monaco.editor.EditorOption.readOnly)"))
+                .toBool(),
+            false, pageDeadline);
+
+        QVERIFY(answersTo(QStringLiteral("send('ping', {nonce: 'n-8'}, 2)"), QStringLiteral("pong")).isEmpty());
     }
 
     // A page that never answers: the request fails, nothing is written.

@@ -138,6 +138,9 @@ private slots:
         QCOMPARE(*state.importSummary(), (SSHImportState::ImportSummary{1, 0, 1, 1}));
         QVERIFY(!next->isVisible());
         QVERIFY(showsText(&wizard, QStringLiteral("Import Completed with Issues")));
+        // The rows are written: the indicator no longer leads back to write them twice.
+        QTest::mouseClick(indicator, Qt::LeftButton, {}, circle(4));
+        QCOMPARE(state.step(), ImportWizardStep::result);
         shot(wizard, QStringLiteral("import-6-result"));
         const auto web = std::find_if(w.state->inventory().sessions().cbegin(), w.state->inventory().sessions().cend(),
                                       [](const Session &s) { return s.host == QStringLiteral("web1"); });
@@ -445,6 +448,59 @@ private slots:
         // Back from the confirm step goes one step, to the review.
         wizard.backButton()->click();
         QCOMPARE(state.step(), ImportWizardStep::preview);
+    }
+
+    // A failed load after a good one stops the sheet again; going back keeps the file, the
+    // mapping and the rows, and coming forward through "Next: Review Rows" builds the rows again
+    // with the defaults as they now are. "Cancel" closes the sheet on any step before the result.
+    void backKeepsTheWorkAndReviewRebuildsIt()
+    {
+        InventoryWindow w;
+        bool closed = false;
+        SSHImportWizard wizard(*w.state, [&] { closed = true; });
+        wizard.show();
+        SSHImportState &state = wizard.state();
+        QPushButton *next = wizard.primaryButton();
+        const qsizetype savedBefore = w.state->inventory().sessions().size();
+        const QString csv = QStringLiteral("name,host,user\nweb,web1,ops\napi,api1,");
+        state.loadText(csv, QStringLiteral("hosts.csv"));
+        QVERIFY(next->isEnabled());
+        state.loadText(QString(), QStringLiteral("empty.csv"));
+        QVERIFY(!state.parseResult());
+        QVERIFY(!next->isEnabled());
+        state.loadText(csv, QStringLiteral("hosts.csv"));
+        next->click();
+        next->click();
+        next->click();
+        QCOMPARE(state.step(), ImportWizardStep::preview);
+        QCOMPARE(state.previewRows().size(), 2);
+        QCOMPARE(state.previewRows()[1].username, QString());
+
+        wizard.backButton()->click();
+        QCOMPARE(state.step(), ImportWizardStep::defaults);
+        QVERIFY(qobject_cast<DefaultsStepView *>(wizard.stepView()));
+        QCOMPARE(state.previewRows().size(), 2); // going back clears nothing
+        QVERIFY(state.isMapped(ImportTargetField::host));
+        SSHImportState::Defaults defaults = state.defaults();
+        defaults.username = QStringLiteral("admin");
+        state.setDefaults(defaults);
+        QCOMPARE(state.previewRows()[1].username, QString());
+        next->click();
+        QCOMPARE(state.step(), ImportWizardStep::preview);
+        QCOMPARE(state.previewRows()[0].username, QStringLiteral("ops"));
+        QCOMPARE(state.previewRows()[1].username, QStringLiteral("admin"));
+
+        wizard.backButton()->click();
+        wizard.backButton()->click();
+        QCOMPARE(state.step(), ImportWizardStep::mapping);
+        QPushButton *cancel = nullptr;
+        for (QPushButton *button : wizard.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Cancel") && button->isVisible())
+                cancel = button;
+        QVERIFY(cancel);
+        cancel->click();
+        QVERIFY(closed);
+        QCOMPARE(w.state->inventory().sessions().size(), savedBefore); // nothing was imported
     }
 
     // The defaults step writes the state on every keystroke and flip, and leaves the rows as

@@ -369,6 +369,96 @@ private slots:
         QCOMPARE(card.groupButton(u"storage"_s)->geometry().top(), card.groupButton(u"core"_s)->geometry().top());
     }
 
+    // One press on a card, from a given rule: "*" among the resources stands alone or goes
+    // alone, the "*" verb is one verb among the others, a chip removes its entry (not the name
+    // it shows), a preset replaces the verbs, a quick group comes and goes.
+    void cardPressesEditTheRule_data()
+    {
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QStringList>("resources");
+        QTest::addColumn<QStringList>("verbs");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QStringList>("groupsAfter");
+        QTest::addColumn<QStringList>("resourcesAfter");
+        QTest::addColumn<QStringList>("verbsAfter");
+        const QStringList core{QString()};
+        QTest::newRow("all resources drops the others")
+            << core << QStringList{"pods", "secrets"} << QStringList{} << "all" << core << QStringList{"*"}
+            << QStringList{};
+        QTest::newRow("all resources again keeps the others")
+            << core << QStringList{"*", "pods"} << QStringList{} << "all" << core << QStringList{"pods"}
+            << QStringList{};
+        QTest::newRow("the * verb leaves the others")
+            << core << QStringList{} << QStringList{"*", "get"} << "verb:*" << core << QStringList{}
+            << QStringList{"get"};
+        QTest::newRow("another verb leaves *")
+            << core << QStringList{} << QStringList{"*"} << "verb:get" << core << QStringList{}
+            << QStringList{"*", "get"};
+        QTest::newRow("a verb again goes to the end")
+            << core << QStringList{} << QStringList{"list", "watch"} << "verb:get" << core << QStringList{}
+            << QStringList{"list", "watch", "get"};
+        QTest::newRow("a chip removes its entry")
+            << core << QStringList{"pods/exec", "pods"} << QStringList{} << "chip:Pod Exec" << core
+            << QStringList{"pods"} << QStringList{};
+        QTest::newRow("a group chip removes every equal entry")
+            << QStringList{"apps", "batch"} << QStringList{} << QStringList{} << "chip:apps" << QStringList{"batch"}
+            << QStringList{} << QStringList{};
+        QTest::newRow("a preset replaces the verbs")
+            << core << QStringList{} << QStringList{"get", "delete"} << "preset:Full access" << core
+            << QStringList{} << QStringList{"*"};
+        QTest::newRow("core off") << core << QStringList{} << QStringList{} << "group:core" << QStringList{}
+                                  << QStringList{} << QStringList{};
+        QTest::newRow("core on again") << QStringList{"apps"} << QStringList{} << QStringList{} << "group:core"
+                                       << QStringList{"apps", QString()} << QStringList{} << QStringList{};
+    }
+    void cardPressesEditTheRule()
+    {
+        QFETCH(QStringList, groups);
+        QFETCH(QStringList, resources);
+        QFETCH(QStringList, verbs);
+        QFETCH(QString, press);
+        QFETCH(QStringList, groupsAfter);
+        QFETCH(QStringList, resourcesAfter);
+        QFETCH(QStringList, verbsAfter);
+        kube::RoleCreationFormModel::PolicyRuleEntry rule;
+        rule.apiGroups = groups;
+        rule.resources = resources;
+        rule.verbs = verbs;
+        RBACRuleEditor card(rule);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QList<kube::RoleCreationFormModel::PolicyRuleEntry> changed;
+        connect(&card, &RBACRuleEditor::ruleChanged, this,
+                [&changed](const kube::RoleCreationFormModel::PolicyRuleEntry &written) { changed.append(written); });
+        const QString what = press.section(u':', 1);
+        if (press == u"all"_s)
+            card.allResourcesButton()->click();
+        else if (press.startsWith(u"verb:"_s))
+            card.verbButton(what)->click();
+        else if (press.startsWith(u"preset:"_s))
+            card.presetButton(what)->click();
+        else if (press.startsWith(u"group:"_s))
+            card.groupButton(what)->click();
+        else {
+            auto *remove = card.findChild<QToolButton *>(u"RBACChipRemove:"_s + what);
+            QVERIFY(remove);
+            remove->click();
+        }
+        QCOMPARE(changed.size(), 1);
+        const auto &written = changed.first();
+        QCOMPARE(written.apiGroups, groupsAfter);
+        QCOMPARE(written.resources, resourcesAfter);
+        QCOMPARE(written.verbs, verbsAfter);
+        // The buttons show what the rule now holds.
+        const auto lit = [](const QPushButton *button) { return button->styleSheet().contains(u"#F97316"_s); };
+        QCOMPARE(lit(card.allResourcesButton()), resourcesAfter.contains(u"*"_s));
+        for (const QString &verb : kube::ruleEdits::offeredVerbs())
+            QCOMPARE(lit(card.verbButton(verb)), verbsAfter.contains(verb));
+        QCOMPARE(lit(card.groupButton(u"core"_s)), groupsAfter.contains(QString()));
+        for (const QString &preset : {u"Read-only"_s, u"Read-write"_s, u"Full access"_s})
+            QVERIFY(!lit(card.presetButton(preset)));
+    }
+
     // The resource popover: a 280-point list, chosen rows lit, section headers in 8.5-point
     // type, and the header of the section under the list's top edge pinned there.
     void theResourcePopoverMarksChoicesAndPinsHeaders()
