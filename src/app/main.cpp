@@ -103,7 +103,9 @@ int main(int argc, char **argv)
         window = state.get();
         return state;
     };
-    const obre::SettingsContext settings{&root.credentials(), &root.siemSettings(), &root.terminalPreferences(),
+    const obre::SettingsContext settings{&root.credentials(),
+                                         [&root]() -> obre::SIEMSettings & { return root.siemSettings(); },
+                                         &root.terminalPreferences(),
                                          &root.vaultSettings(), &root.securityPolicy()};
     obre::MainWindow mainWindow(identity,
                                 {{}, makeAppState, services, obre::settingsPages(obre::appModules(), settings)});

@@ -32,7 +32,7 @@ AppStateServices services()
 SettingsPages settingsPages()
 {
     return obre::settingsPages(appModules(),
-                               {&root().credentials(), &root().siemSettings(), &root().terminalPreferences(),
+                               {&root().credentials(), []() -> SIEMSettings & { return root().siemSettings(); }, &root().terminalPreferences(),
                                 &root().vaultSettings(), &root().securityPolicy()});
 }
 

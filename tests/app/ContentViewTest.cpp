@@ -885,6 +885,23 @@ private slots:
         QCOMPARE(state.navigation().isSidebarVisible(), !sidebar);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(state.navigation().isDashboardVisible(), !dashboard);
+
+        // Away from the terminal Alt+arrows are the window's: the sidebar comes back, its trace
+        // naming the change, and the dashboard toggles.
+        signedIn->content().setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), &signedIn->content());
+        SidebarPerfTrace::shared().setLogEnabled(true);
+        QStringList traces;
+        {
+            test::TaggedLineCapture capture(u"SBPERF", traces);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        }
+        SidebarPerfTrace::shared().setLogEnabled(false);
+        QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
+        QCOMPARE(traces.filter("BEGIN"),
+                 QStringList{QString("[SBPERF] \u25B6 BEGIN Alt+\u2190 shortcut \u2192 ") + (sidebar ? "show" : "hide")});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(state.navigation().isDashboardVisible(), dashboard);
     }
 
     // A modal that closes hands the keyboard back to the terminal.

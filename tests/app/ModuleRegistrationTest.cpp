@@ -5,6 +5,7 @@
 #include "app/ActivityRailItems.h"
 #include "app/AppInfo.h"
 #include "app/MenuCommands.h"
+#include "app/ui/AppModules.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/SettingsWindow.h"
 #include "app/ui/ShellModule.h"
@@ -14,9 +15,12 @@
 #include "files/ui/FilesModule.h"
 #include "helm/ui/HelmModule.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "logging/SIEMSettings.h"
+#include "logging/SyslogExporter.h"
 #include "kubernetes/ui/KubernetesModule.h"
 #include "modules/SidebarSections.h"
 #include "modules/TabKinds.h"
+#include "platform/UserDefaults.h"
 #include "rdp/ui/RDPModule.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/ui/RunbooksModule.h"
@@ -27,6 +31,7 @@
 #include "web/ui/WebModule.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 
@@ -276,6 +281,35 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         test::saveShot(window, u"registered-settings-pages"_s);
+    }
+
+    // The SIEM settings are made with the Security page, not with the list of pages the program
+    // starts with: a CA file put in place after the start shows on the page opened after it.
+    void siemSettingsAreMadeWithTheSecurityPage()
+    {
+        SIEMSettings::removeCustomCA();
+        std::unique_ptr<SIEMSettings> siem;
+        int made = 0;
+        AppServices &services = apptest::root();
+        const SettingsPages pages = obre::settingsPages(
+            appModules(), {&services.credentials(),
+                           [&]() -> SIEMSettings & {
+                               ++made;
+                               if (!siem)
+                                   siem = std::make_unique<SIEMSettings>(UserDefaults::standard(), SyslogExporter::shared());
+                               return *siem;
+                           },
+                           &services.terminalPreferences(), &services.vaultSettings(), &services.securityPolicy()});
+        QCOMPARE(made, 0);
+        QVERIFY(SIEMSettings::installCustomCA("-----BEGIN CERTIFICATE-----\n"));
+        {
+            SettingsWindow window(pages);
+            QCOMPARE(made, 1);
+            auto *ca = window.findChild<QLabel *>(u"SIEMCALabel"_s);
+            QVERIFY(ca);
+            QCOMPARE(ca->text(), u"Custom CA installed"_s);
+        }
+        SIEMSettings::removeCustomCA();
     }
 
     // Registries order what they are given by its order, whatever the order of registration;

@@ -241,7 +241,7 @@ ContentView::ContentView(std::unique_ptr<AppState> appState, OBREIdentityState *
             tab->update(terminalTabInputs(tab->session().id, active, visible));
     });
     connectModel();
-    // The sidebar and dashboard toggles are View menu items (Alt+arrows belong to terminals).
+    // The sidebar and dashboard toggles are also View menu items, which reach them from a terminal.
     NotificationCenter &center = *m_appState->services().notifications;
     center.observe(toggleSidebarRequested, this, [this](const QVariantMap &) { toggleSidebarShortcut(); });
     center.observe(toggleDashboardRequested, this, [this](const QVariantMap &) { toggleDashboardShortcut(); });
@@ -441,6 +441,10 @@ void ContentView::buildChrome()
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &ContentView::refreshSelectedTabShortcut);
+    // A focused terminal keeps Alt+arrows (it claims them before any shortcut); everywhere
+    // else they toggle the sidebar and the dashboard, as the View menu's Ctrl+Shift+H and D do.
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), &ContentView::toggleSidebarShortcut);
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), &ContentView::toggleDashboardShortcut);
     for (int n = 0; n < 9; ++n) {
         auto *s = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + n)), this);
         s->setContext(Qt::WindowShortcut);

@@ -18,7 +18,9 @@ class VaultSettings;
 // What the pages are made over: the program's services they show.
 struct SettingsContext {
     KeychainCredentialStore *credentials = nullptr;
-    SIEMSettings *siem = nullptr;
+    // Made when the Security page is first made, so the page reads the CA file and the
+    // client identity as they are then.
+    std::function<SIEMSettings &()> siem;
     TerminalPreferences *terminalPreferences = nullptr;
     VaultSettings *vaultSettings = nullptr;
     SecurityPolicy *securityPolicy = nullptr;

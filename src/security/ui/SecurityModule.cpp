@@ -50,7 +50,7 @@ namespace {
 void registerSettingsPages(SettingsPages &pages, const SettingsContext &context)
 {
     static SIEMKeychain siemKeychain;
-    SIEMSettings *siem = context.siem;
+    std::function<SIEMSettings &()> siem = context.siem;
     SyslogExporter *syslog = &SyslogExporter::shared();
     VaultSettings *vault = context.vaultSettings;
     QNetworkAccessManager *vaultNetwork = VaultClient::sharedNetwork();
@@ -59,7 +59,7 @@ void registerSettingsPages(SettingsPages &pages, const SettingsContext &context)
         context.credentials,
         &UserDefaults::standard(),
         &AuditLogStore::shared(),
-        [siem, syslog](QWidget *parent) { return new SIEMSettingsSection(*siem, *syslog, siemKeychain, parent); },
+        [siem, syslog](QWidget *parent) { return new SIEMSettingsSection(siem(), *syslog, siemKeychain, parent); },
         [vault, vaultNetwork](QWidget *parent) { return new VaultSettingsSection(*vault, vaultNetwork, parent); },
         &AppLogger::shared()};
     pages.add({10, u"Security"_s, u"lock.shield"_s,
