@@ -726,6 +726,7 @@ private slots:
                                   viewHang);
         QScrollBar *bar = sheet.findChild<QScrollArea *>()->verticalScrollBar();
         QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), viewHang);
+        saveShot(sheet, u"helm-install-sheet-long-log"_s);
     }
 
     // A running install offers Cancel: it ends helm and the sheet says the install was cancelled.
