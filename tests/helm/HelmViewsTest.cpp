@@ -710,6 +710,25 @@ private slots:
         saveShot(sheet, u"helm-install-sheet-installed"_s);
     }
 
+    // A log longer than the sheet follows its newest entry down to the bottom.
+    void logFollowsNewEntries()
+    {
+        QString output;
+        for (int i = 1; i <= 80; ++i)
+            output += u"line %1\n"_s.arg(i);
+        m_helm.setCanned({{u"install"_s, helmValues::answer(output)}});
+        const KubernetesClusterRecord record = helmValues::shopCluster();
+        HelmInstallSheet sheet(inputs(record.id), *m_service, [record](const QUuid &) { return std::optional(record); },
+                               nullptr, {});
+        sheet.setKubeconfigCheck([](const QUuid &) { return true; });
+        sheet.show();
+        QTRY_COMPARE_WITH_TIMEOUT(int(sheet.progress().state), int(HelmInstallProgress::State::succeeded),
+                                  viewHang);
+        QScrollBar *bar = sheet.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), viewHang);
+        saveShot(sheet, u"helm-install-sheet-long-log"_s);
+    }
+
     // A running install offers Cancel: it ends helm and the sheet says the install was cancelled.
     void cancelStopsARunningInstall()
     {

@@ -105,6 +105,11 @@ HelmInstallSheet::HelmInstallSheet(Inputs inputs, HelmInstallService &service, C
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(u"QScrollArea { background: #0D1117; border: none; }"_s);
     column->addWidget(m_scroll, 1);
+    // New lines reach the scroll range only once the log's layout has run, after they were added.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_followLog)
+            followLog();
+    });
     column->addWidget(divider());
 
     // Footer: the spinner while running, and the button.
@@ -188,17 +193,22 @@ void HelmInstallSheet::apply(const HelmInstallEvent &event)
     for (qsizetype i = before; i < m_progress.lines.size(); ++i)
         appendLine(m_progress.lines[i]);
     refresh();
-    if (m_progress.lines.size() != before)
-        QTimer::singleShot(0, this, [this] {
-            // The newest line slides into view (0.1 s, linear) rather than jumping.
-            QScrollBar *bar = m_scroll->verticalScrollBar();
-            auto *follow = new QPropertyAnimation(bar, "value", bar);
-            follow->setDuration(100);
-            follow->setEasingCurve(QEasingCurve::Linear);
-            follow->setStartValue(bar->value());
-            follow->setEndValue(bar->maximum());
-            follow->start(QAbstractAnimation::DeleteWhenStopped);
-        });
+    if (m_progress.lines.size() != before) {
+        m_followLog = true;
+        followLog();
+    }
+}
+
+void HelmInstallSheet::followLog()
+{
+    // The newest line slides into view (0.1 s, linear) rather than jumping.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    auto *follow = new QPropertyAnimation(bar, "value", bar);
+    follow->setDuration(100);
+    follow->setEasingCurve(QEasingCurve::Linear);
+    follow->setStartValue(bar->value());
+    follow->setEndValue(bar->maximum());
+    follow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void HelmInstallSheet::appendLine(const QString &line)

@@ -60,6 +60,7 @@ private:
     void apply(const HelmInstallEvent &event);
     void refresh();
     void appendLine(const QString &line);
+    void followLog();
 
     Inputs m_inputs;
     HelmInstallService &m_service;
@@ -69,6 +70,7 @@ private:
     HelmInstallProgress m_progress;
     std::shared_ptr<HelmInstallStream> m_stream;
     bool m_started = false;
+    bool m_followLog = false; // set by the first line: the log keeps its newest line in view
     QLabel *m_badge;
     QWidget *m_running;
     QToolButton *m_button;
