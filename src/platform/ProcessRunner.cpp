@@ -156,6 +156,7 @@ void ProcessRunner::start()
     connect(m_process, &QProcess::started, this, [this] {
         if (m_spec.timeout.count() > 0)
             m_timeout->start(m_spec.timeout);
+        emit started();
     });
     connect(m_timeout, &QTimer::timeout, this, [this] { endGroup(ProcessExit::timedOut); });
     connect(m_kill, &QTimer::timeout, this, [this] { ::kill(-pid_t(m_group), SIGKILL); });

@@ -101,6 +101,8 @@ public:
     static ProcessResult runBlocking(const ProcessSpec &spec);
 
 signals:
+    // The program is running: it was found and could be executed.
+    void started();
     void standardOutputReady(const QByteArray &chunk);
     void standardErrorReady(const QByteArray &chunk);
     void finished(const obre::ProcessResult &result);

@@ -316,9 +316,21 @@ private slots:
         QTest::qWait(int(shortProbeWindow.count()) + 400); // past the old probe's window
         QCOMPARE(readiness(*w, *tab).state, R::stopped);
 
+        // The restart is written to the console once kubectl runs, and only then.
+        const auto startLines = [since = AppLogger::shared().logs().size(), tab] {
+            QStringList texts;
+            const QString prefix = u"[webui.start] sessionId="_s + tab->toString(QUuid::WithoutBraces).toUpper().left(8);
+            for (const LogMessage &message : AppLogger::shared().logs().mid(since))
+                if (message.text.startsWith(prefix))
+                    texts << message.text;
+            return texts;
+        };
         qputenv("OBRE_STUB_KUBECTL", "answer");
         QVERIFY(w->service->rebind(*tab));
         const int second = *w->service->session(*tab)->localPort;
+        const QString startedLine = u"[webui.start] sessionId=%1 localPort=%2"_s.arg(
+            tab->toString(QUuid::WithoutBraces).toUpper().left(8)).arg(second);
+        QTRY_COMPARE_WITH_TIMEOUT(startLines(), QStringList{startedLine}, hang);
         QCOMPARE(w->repointed.last().first, *tab);
         QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
         QCOMPARE(readiness(*w, *tab).url, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(second)));
@@ -345,6 +357,7 @@ private slots:
         QVERIFY(!w->service->session(*tab)->localPort);
         QVERIFY(!w->service->session(*tab)->process);
         QVERIFY(!w->ports.isReserved(w->repointed.last().second.port()));
+        QCOMPARE(startLines(), QStringList{startedLine}); // the failed launch wrote none
     }
 
     // kubectl's own error fails the session; its exit forgets it and gives the port back;

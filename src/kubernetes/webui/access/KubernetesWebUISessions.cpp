@@ -283,6 +283,15 @@ bool KubernetesWebUISessions::spawnPortForward(const QUuid &sessionId, const QSt
             [this, sessionId](const QByteArray &chunk) { handleStderr(sessionId, chunk); });
     connect(child, &ProcessRunner::finished, this,
             [this, sessionId, child, how](const ProcessResult &result) { handleExit(sessionId, child, result, how); });
+    if (how == Launch::restart)
+        // A restart is reported once kubectl runs: one that cannot be executed only fails.
+        connect(child, &ProcessRunner::started, this, [this, sessionId, child] {
+            const Session *restarted = this->session(sessionId);
+            if (restarted && restarted->process == child)
+                info(QStringLiteral("[webui.start] sessionId=%1 localPort=%2")
+                         .arg(shortId(sessionId))
+                         .arg(restarted->localPort.value_or(0)));
+        });
     child->start();
     if (m_sessions.contains(sessionId) && m_sessions[sessionId].process == child)
         probe(sessionId, generation, std::chrono::steady_clock::now() + m_environment.probeWindow);
@@ -545,10 +554,7 @@ bool KubernetesWebUISessions::start(const QUuid &sessionId)
                                      *localPort, *servicePort),
            Launch::restart);
     const Session *started = session(sessionId);
-    if (!started || !started->process)
-        return false; // it could not launch: the session is failed
-    info(QStringLiteral("[webui.start] sessionId=%1 localPort=%2").arg(shortId(sessionId)).arg(*localPort));
-    return true;
+    return started && started->process; // false when it could not launch: the session is failed
 }
 
 void KubernetesWebUISessions::stopForward(const QUuid &sessionId)
