@@ -471,8 +471,8 @@ private slots:
         }
         // Bound to every signed-in caller: listed among its bindings.
         QCOMPARE(panel->row(u"ops-all"_s)->value()->text(), u"Group/system:authenticated"_s);
-        // A RoleBinding granting the ClusterRole in one namespace is listed too; one naming a
-        // Role of the same name is not.
+        // Only ClusterRoleBindings are listed: a RoleBinding granting the ClusterRole within one
+        // namespace is not, nor one naming a Role of the same name.
         a.f.store.queueUpsert(a.f.record.id, decodedObject<kube::RoleBinding>(
                                                  R"({"metadata":{"name":"ops-here","namespace":"shop","uid":"rb9"},
                                                      "roleRef":{"kind":"ClusterRole","name":"ops"},
@@ -484,9 +484,9 @@ private slots:
         a.f.store.flushQueuedChanges();
         panel = a.show(K8sResource::clusterRoles, u"cr1"_s);
         QVERIFY(panel);
-        QTRY_VERIFY(panel->row(u"shop/ops-here"_s));
-        QCOMPARE(panel->row(u"shop/ops-here"_s)->value()->text(), u"User/ada"_s);
-        QVERIFY(!panel->row(u"shop/role-ops"_s));
+        QTRY_VERIFY(panel->row(u"ops-all"_s));
+        for (const QString &key : {u"shop/ops-here"_s, u"ops-here"_s, u"shop/role-ops"_s, u"role-ops"_s})
+            QVERIFY2(!panel->row(key), qPrintable(key));
         saveShot(*a.f.view->inspectorPane(), u"inspector-clusterrole"_s);
     }
 

@@ -1482,7 +1482,7 @@ private slots:
         const AuditEvent done = store.recentEvents().at(1);
         QCOMPARE(done.action, u"runbook_cancelled"_s);
         QCOMPARE(done.result, AuditResult::cancelled);
-        QCOMPARE(done.environment, std::optional(u"prod"_s));
+        QCOMPARE(done.environment, std::nullopt); // a run names no environment, its steps do
         QCOMPARE(done.details.value(u"correlationId"_s), done.details.value(u"executionId"_s));
         QCOMPARE(done.details.value(u"dryRun"_s), u"true"_s);
         QCOMPARE(done.details.value(u"steps_ok"_s), u"0"_s);

@@ -81,11 +81,12 @@ Verdict stepVerdict(RunbookStepStatus outcome)
     }
 }
 
+// Only step events name an environment: a run spans targets of several.
 void log(AuditLogStore &store, const AuditEventInput &input, const Verdict &verdict, const QString &message,
-         const QMap<QString, QString> &details, std::optional<QString> errorMessage)
+         const QMap<QString, QString> &details, std::optional<QString> errorMessage, bool stepEvent)
 {
     store.log(AuditCategory::runbook, verdict.action, verdict.severity, AuditTargetType::runbook, input.projectId,
-              input.runbookName, input.environment, std::nullopt, std::nullopt, message, details, verdict.result,
+              input.runbookName, stepEvent ? input.environment : std::nullopt, std::nullopt, std::nullopt, message, details, verdict.result,
               std::move(errorMessage));
 }
 
@@ -219,7 +220,7 @@ void RunbookAudit::record(const AuditEventInput &input, AuditLogStore *store)
         details.insert(QStringLiteral("steps"), QString::number(input.stepsCount.value_or(0)));
         details.insert(QStringLiteral("runPolicy"), input.runPolicy.value_or(QStringLiteral("sequential")));
         log(audit, input, {input.action, AuditSeverity::info, AuditResult::started}, runbook + QStringLiteral(" started"),
-            details, std::nullopt);
+            details, std::nullopt, false);
         return;
     }
     if (input.action == u"runbook_completed" || input.action == u"runbook_cancelled" || input.action == u"runbook_failed") {
@@ -232,7 +233,7 @@ void RunbookAudit::record(const AuditEventInput &input, AuditLogStore *store)
         details.insert(QStringLiteral("steps_cancelled"), QString::number(input.stepsCancelled.value_or(0)));
         details.insert(QStringLiteral("duration"), QString::number(input.durationMs.value_or(0)));
         log(audit, input, runVerdict(status), runbook + u' ' + runbookRunStatuses.toRaw(status), details,
-            input.errorMessage);
+            input.errorMessage, false);
         return;
     }
     if (!describesStep(input))
@@ -240,7 +241,7 @@ void RunbookAudit::record(const AuditEventInput &input, AuditLogStore *store)
     const QString step = runbook + QStringLiteral(" step '%1'").arg(*input.stepTitle);
     if (input.action == u"runbook_step_started") {
         log(audit, input, {input.action, AuditSeverity::info, AuditResult::started}, step + QStringLiteral(" started"),
-            stepDetails(input), std::nullopt);
+            stepDetails(input), std::nullopt, true);
         return;
     }
     if (!input.outcome)
@@ -251,7 +252,7 @@ void RunbookAudit::record(const AuditEventInput &input, AuditLogStore *store)
     if (input.exitCode)
         details.insert(QStringLiteral("exitCode"), QString::number(*input.exitCode));
     log(audit, input, stepVerdict(*input.outcome), step + u' ' + runbookStepStatuses.toRaw(*input.outcome), details,
-        input.errorMessage);
+        input.errorMessage, true);
 }
 
 } // namespace obre

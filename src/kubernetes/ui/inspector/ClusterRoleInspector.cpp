@@ -1,6 +1,5 @@
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
-#include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
@@ -57,18 +56,6 @@ InspectorContent clusterRoleContent(const kube::ClusterRole &role, const K8sInsp
         if ((binding.roleRef ? binding.roleRef->name.value_or(QString()) : QString()) == name)
             granting.append(binding);
     insp::appendGrantingBindings(blocks, QStringLiteral("REFERENCING CLUSTERROLEBINDINGS"), granting);
-    // A RoleBinding may grant a ClusterRole too, within its own namespace.
-    bool titled = false;
-    for (const kube::RoleBinding &binding : state.list<kube::RoleBinding>()) {
-        const auto &ref = binding.roleRef;
-        if (!ref || ref->kind.value_or(QString()) != u"ClusterRole" || ref->name.value_or(QString()) != name)
-            continue;
-        if (!std::exchange(titled, true))
-            blocks.append(InspSectionTitle{QStringLiteral("REFERENCING ROLEBINDINGS")});
-        const QString subjects = binding.subjectsSummary();
-        blocks.append(insp::entryRow(kube::namespaceOrDefault(binding.metadata) + u'/' + kube::nameOrEmpty(binding.metadata),
-                                     subjects.isEmpty() ? QStringLiteral("\u2014") : subjects, 2));
-    }
     insp::appendMetadataMaps(blocks, role.metadata);
     InspEventsQuery events = insp::eventsOf(kube::ClusterRole::kind, role.metadata);
     events.namespaceName.clear();
