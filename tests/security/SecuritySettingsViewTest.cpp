@@ -367,6 +367,8 @@ private slots:
         QVERIFY(level(status));
 
         QVERIFY(!test->isEnabled());
+        QTest::keyClicks(path, " \t ");
+        QVERIFY(!test->isEnabled());
         const auto runTest = [&](const QString &secretPath) -> QString {
             path->setText(secretPath);
             QTest::mouseClick(test, Qt::LeftButton);
@@ -377,6 +379,16 @@ private slots:
         QCOMPARE(runTest("app/db"), QString("Read OK — fields: password, user"));
         QCOMPARE(runTest("empty"), QString("Read OK (no fields)"));
         QCOMPARE(runTest("app/db#user"), QString("No secret was found at that Vault path."));
+        // The last result stays while the path is edited and while Vault is switched off, where
+        // every control but the switch rests.
+        path->setText("app/db");
+        toggle(section.findChild<QCheckBox *>("VaultEnabledSwitch"));
+        QCOMPARE(section.testState(), VaultSettingsSection::TestState::failed);
+        QVERIFY(section.findChild<QLabel *>("VaultTestResult")->isVisible());
+        QVERIFY(!test->isEnabled() && !clear->isEnabled() && !path->isEnabled()
+                && !section.findChild<QLineEdit *>("VaultMountField")->isEnabled());
+        toggle(section.findChild<QCheckBox *>("VaultEnabledSwitch"));
+        QVERIFY(test->isEnabled() && clear->isEnabled());
         QVERIFY(level(section.findChild<QLabel *>("VaultTestResult")));
         section.resize(1000, section.sizeHint().height());
         test::saveShot(section, "vault-settings-failed-read");
