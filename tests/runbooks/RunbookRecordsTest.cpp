@@ -637,8 +637,7 @@ private slots:
             QTest::newRow(raw) << QString::fromLatin1(raw) << QString::fromUtf8(name) << QString::fromLatin1(color)
                                << capabilities;
         };
-        // A Windows host is reached over RDP only, where no shell script runs.
-        row("bash", "Bash / Shell", "#4ADE80", {C::linuxHost, C::macOSHost, C::operatorLocal});
+        row("bash", "Bash / Shell", "#4ADE80", {C::linuxHost, C::macOSHost, C::windowsHost, C::operatorLocal});
         row("python", "Python", "#3B82F6", {C::linuxHost, C::macOSHost, C::operatorLocal});
         row("powershell", "PowerShell", "#0EA5E9", {C::windowsHost, C::operatorLocal});
         row("terraform", "Terraform", "#A78BFA", {C::operatorLocal});
@@ -659,6 +658,12 @@ private slots:
         QCOMPARE(displayName(*runtime), name);
         QCOMPARE(colorHex(*runtime), color);
         QCOMPARE(compatibleCapabilities(*runtime), capabilities);
+        // A Windows host is reached over RDP only, where no shell script runs: the pickers
+        // never offer one to a bash step, though its metadata names it.
+        RunbookCapabilities runnable = capabilities;
+        if (*runtime == RunbookRuntime::bash)
+            runnable.remove(RunbookRuntimeCapability::windowsHost);
+        QCOMPARE(runnableCapabilities(*runtime), runnable);
     }
 
     void blastRadius_data()

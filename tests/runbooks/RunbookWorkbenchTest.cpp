@@ -1655,6 +1655,15 @@ private slots:
         QVERIFY(!rdp.errorLabel()->isHidden());
         QCOMPARE(rdp.errorLabel()->text(), u"This runbook has no step that can run on desk."_s);
         QCOMPARE(bench.coordinator->liveChanges().size(), 1);
+        // A bash runbook is meant for Windows hosts too, but nothing runs a shell script over RDP.
+        RunbookPipeline bashOnly;
+        bashOnly.steps << RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"true\n"_s);
+        QVERIFY(bench.store.savePipeline(bashOnly, *bench.store.project(bench.project.id)));
+        rdp.errorLabel()->hide();
+        button(rdp, u"runPill"_s)->click();
+        QVERIFY(!rdp.errorLabel()->isHidden());
+        QCOMPARE(rdp.errorLabel()->text(), u"This runbook has no step that can run on desk."_s);
+        QCOMPARE(bench.coordinator->liveChanges().size(), 1);
 
         // A pipeline that can't be decoded: Run starts nothing and changes nothing, and says why.
         QFile broken(bench.project.filePath(u"pipeline.json"_s));

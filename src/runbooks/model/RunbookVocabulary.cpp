@@ -22,8 +22,7 @@ RunbookCapabilities compatibleCapabilities(RunbookRuntime runtime)
     using C = RunbookRuntimeCapability;
     switch (runtime) {
     case RunbookRuntime::bash:
-        // Not windowsHost: a Windows host is reached over RDP only, where no driver runs a script.
-        return {C::linuxHost, C::macOSHost, C::operatorLocal};
+        return {C::linuxHost, C::macOSHost, C::windowsHost, C::operatorLocal};
     case RunbookRuntime::python:
         return {C::linuxHost, C::macOSHost, C::operatorLocal};
     case RunbookRuntime::powershell:
@@ -40,6 +39,15 @@ RunbookCapabilities compatibleCapabilities(RunbookRuntime runtime)
         return {C::operatorLocal, C::linuxHost, C::macOSHost};
     }
     return {};
+}
+
+RunbookCapabilities runnableCapabilities(RunbookRuntime runtime)
+{
+    RunbookCapabilities capabilities = compatibleCapabilities(runtime);
+    // A Windows host is reached over RDP only, where no driver runs a shell script.
+    if (runtime == RunbookRuntime::bash)
+        capabilities.remove(RunbookRuntimeCapability::windowsHost);
+    return capabilities;
 }
 
 RunbookCapabilities capabilitiesForRuntimes(RunbookRuntimes runtimes)

@@ -200,8 +200,10 @@ QString colorHex(RunbookRuntime runtime);
 // The symbol and the file extension of the runtime's scripts: "terminal", "sh".
 QString runtimeSymbolName(RunbookRuntime runtime);
 QString scriptExtension(RunbookRuntime runtime);
-// The kinds of target a step of this runtime can run on.
+// The kinds of target the runtime is meant for, as a project's metadata records them.
 RunbookCapabilities compatibleCapabilities(RunbookRuntime runtime);
+// The kinds of target a step of this runtime can be run on here, which the target pickers offer.
+RunbookCapabilities runnableCapabilities(RunbookRuntime runtime);
 // The union over the runtimes; empty for none.
 RunbookCapabilities capabilitiesForRuntimes(RunbookRuntimes runtimes);
 // "Running", …, "Waiting for input".

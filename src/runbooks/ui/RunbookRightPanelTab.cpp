@@ -1,4 +1,5 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
+#include "runbooks/ui/RunbookTargetsPanel.h"
 
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
@@ -294,7 +295,7 @@ void RunbookRightPanelTab::runAgainstTarget(const RunbookProject &project)
     const QSet<TargetIdent> selected{RunbookHostRunbooks::targetOf(m_host)};
     const QList<RunbookResolvedTarget> targets = RunbookWorkbenchModel::filterCompatibleTargets(
         RunbookTargetPickerView::resolveTargets(selected, app.inventory(), app.services().kubernetesStore),
-        capabilitiesForRuntimes(pipeline->stepRuntimes()));
+        RunbookTargetsPanel::pipelineCapabilities(*pipeline));
     if (targets.isEmpty() || pipeline->steps.isEmpty()) {
         m_error->setText(QStringLiteral("This runbook has no step that can run on %1.").arg(m_host.name));
         m_error->show();

@@ -73,7 +73,7 @@ RunbookCapabilities RunbookTargetsPanel::pipelineCapabilities(const RunbookPipel
 {
     RunbookCapabilities capabilities;
     for (const RunbookPipelineStep &step : pipeline.steps)
-        capabilities |= compatibleCapabilities(step.runtime);
+        capabilities |= runnableCapabilities(step.runtime);
     return capabilities;
 }
 

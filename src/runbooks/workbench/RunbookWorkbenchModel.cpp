@@ -141,7 +141,7 @@ RunbookWorkbenchModel::Resolved RunbookWorkbenchModel::resolveRunTargets(const R
         resolved.all = m_services.resolveTargets(m_services.workspace->selectedTargets());
     RunbookCapabilities required;
     for (const RunbookPipelineStep &step : toRun.steps)
-        required |= compatibleCapabilities(step.runtime);
+        required |= runnableCapabilities(step.runtime);
     resolved.compatible = filterCompatibleTargets(resolved.all, required);
     return resolved;
 }
