@@ -209,6 +209,28 @@ private slots:
                  }), 1);
     }
 
+    // A server that answers again after a failed connect reads connected from the probe, and
+    // gets what a connect starts: the refresh loop and the follow-up services, so that its
+    // lists fill instead of staying empty under a green status.
+    void clusterThatComesBackAfterAFailedConnectGoesLive()
+    {
+        K8sServerFixture server;
+        server.server.versionStatus = 500;
+        RuntimeFixture f;
+        f.runtime->connect(server.params());
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unreachable, hang);
+        QVERIFY(!f.runtime->isRefreshLoopRunning());
+        QCOMPARE(f.postConnects, 0);
+
+        server.server.versionStatus = 0;
+        f.queue.advance(std::chrono::milliseconds(5'000));
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::connected, hang);
+        QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=probe.recovered "_s));
+        QVERIFY(f.runtime->isRefreshLoopRunning());
+        QCOMPARE(f.postConnects, 1);
+        QCOMPARE(f.reconnects, 0);
+    }
+
     // Refused credentials slow the probe down (5, then 10, then 15 s) and never ask for a reconnect.
     void refusedCredentialsSlowTheProbeDown()
     {
