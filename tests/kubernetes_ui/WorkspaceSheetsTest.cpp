@@ -392,6 +392,32 @@ private slots:
         QCOMPARE(page.childAt(toast->mapTo(&page, toast->rect().center())), under);
     }
 
+    // A card's lines are cut to one line by the width of their own small type: a title that fits
+    // stays whole even where the window's larger type would not fit it; a longer one ends in "…".
+    void operationCardCutsOnlyWhatOverflows()
+    {
+        QFont small = QApplication::font();
+        small.setPixelSize(10);
+        small.setWeight(QFont::Medium);
+        QString fits = QStringLiteral("Rollout restart");
+        while (QFontMetrics(small).horizontalAdvance(fits + QStringLiteral(" web")) < 220)
+            fits += QStringLiteral(" web");
+        QVERIFY(QFontMetrics(QApplication::font()).horizontalAdvance(fits) > 250);
+        const QString overflows = fits + fits;
+        K8sOperations operations;
+        K8sOperationsToast toast(operations);
+        operations.begin(overflows, QStringLiteral("Deployment"), QStringLiteral("web"));
+        operations.begin(fits, QStringLiteral("Deployment"), QStringLiteral("api"));
+        QStringList titles;
+        for (const QLabel *label : toast.findChildren<QLabel *>())
+            if (!label->text().isEmpty() && label->text() != u"web" && label->text() != u"api")
+                titles << label->text();
+        QCOMPARE(titles.size(), 2);
+        QVERIFY2(titles.contains(fits), qPrintable(titles.join(u" | ")));
+        const auto cut = std::find_if(titles.begin(), titles.end(), [&](const QString &t) { return t != fits; });
+        QVERIFY(cut->endsWith(QChar(0x2026)) && cut->size() < overflows.size());
+    }
+
     // Newest first, at most five cards of title and target and no controls; a failure shows
     // neither its reason nor anything to press, and leaves after the linger time like a success.
     void operationsToast()

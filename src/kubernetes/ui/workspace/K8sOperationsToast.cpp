@@ -44,6 +44,8 @@ QLabel *oneLine(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setStyleSheet(style);
+    // Measured in the type the style gives it, not the window's larger default.
+    label->ensurePolished();
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 250));
     return label;
 }
