@@ -860,6 +860,31 @@ private slots:
         QCOMPARE(table->selectionModel()->selectedRows().size(), 0);
     }
 
+    // A double click opens the row under it; below the rows it opens nothing, not even the
+    // selected row.
+    void doubleClickOpensTheRowUnderIt()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        QVERIFY(showListed(view, QSize(900, 800)));
+        QTableView *table = view.tableView();
+        QWidget *viewport = table->viewport();
+        const int documents = int(shownNames(view).indexOf(u"Documents"_qs));
+        QVERIFY(documents >= 0);
+        table->selectRow(documents);
+        const QPoint below(20, viewport->height() - 5);
+        QCOMPARE(table->rowAt(below.y()), -1);
+        // A double click comes after the press of its first click.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, below);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+        QApplication::processEvents();
+        QCOMPARE(view.browser().currentPath(), f.home);
+        const QPoint onRow(40, table->rowViewportPosition(documents) + 20);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, onRow);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, onRow);
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().currentPath(), f.home + u"/Documents"_qs, hang);
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("folder");

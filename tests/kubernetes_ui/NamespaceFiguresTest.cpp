@@ -2,6 +2,10 @@
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/HorizontalPodAutoscaler.h"
+#include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/NetworkPolicy.h"
+#include "kubernetes/models/PodDisruptionBudget.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/workspace/NamespaceCounts.h"
@@ -24,6 +28,10 @@ KubernetesClusterRuntimeState stateOf(const QStringList &objects)
     QList<kube::StatefulSet> sets;
     QList<kube::DaemonSet> daemons;
     QList<kube::ResourceQuota> quotas;
+    QList<kube::NetworkPolicy> policies;
+    QList<kube::LimitRange> ranges;
+    QList<kube::HorizontalPodAutoscaler> hpas;
+    QList<kube::PodDisruptionBudget> pdbs;
     int n = 0;
     for (const QString &object : objects) {
         const QString kind = object.section(u':', 0, 0);
@@ -38,6 +46,14 @@ KubernetesClusterRuntimeState stateOf(const QStringList &objects)
             sets << decodedObject<kube::StatefulSet>(json);
         else if (kind == u"DaemonSet")
             daemons << decodedObject<kube::DaemonSet>(json);
+        else if (kind == u"NetworkPolicy")
+            policies << decodedObject<kube::NetworkPolicy>(json);
+        else if (kind == u"LimitRange")
+            ranges << decodedObject<kube::LimitRange>(json);
+        else if (kind == u"HorizontalPodAutoscaler")
+            hpas << decodedObject<kube::HorizontalPodAutoscaler>(json);
+        else if (kind == u"PodDisruptionBudget")
+            pdbs << decodedObject<kube::PodDisruptionBudget>(json);
         else
             quotas << decodedObject<kube::ResourceQuota>(json);
     }
@@ -46,6 +62,10 @@ KubernetesClusterRuntimeState stateOf(const QStringList &objects)
     store.mergeListing(record.id, sets);
     store.mergeListing(record.id, daemons);
     store.mergeListing(record.id, quotas);
+    store.mergeListing(record.id, policies);
+    store.mergeListing(record.id, ranges);
+    store.mergeListing(record.id, hpas);
+    store.mergeListing(record.id, pdbs);
     return store.state(record.id);
 }
 
@@ -82,6 +102,9 @@ private slots:
             << QStringList{pod(R"({"containerStatuses": [{"state": {"waiting": {"reason": "CrashLoopBackOff"}}},
                                                        {"lastState": {"terminated": {"reason": "OOMKilled"}}}]})")}
             << qint64(1) << -1.0;
+        QTest::newRow("out-of-memory kill alone")
+            << QStringList{pod(R"({"containerStatuses": [{"lastState": {"terminated": {"reason": "OOMKilled"}}}]})")}
+            << qint64(1) << -1.0;
         QTest::newRow("reason in other case") << QStringList{pod(R"({"containerStatuses": [{"state": {"waiting": {"reason": "crashloopbackoff"}}}]})")} << qint64(0) << -1.0;
         QTest::newRow("init container crash loop")
             << QStringList{pod(R"({"initContainerStatuses": [{"state": {"waiting": {"reason": "CrashLoopBackOff"}}}]})")} << qint64(0) << -1.0;
@@ -117,6 +140,31 @@ private slots:
         QVERIFY(namespaceOperationalCounts(stateOf({})).isEmpty());
         const auto counts = namespaceOperationalCounts(stateOf({u"Pod:{\"metadata\": {\"name\": \"a\"}}"_qs, u"Pod:{\"metadata\": {\"name\": \"b\"}}"_qs}));
         QCOMPARE(counts.value(QStringLiteral("default")).pods, qint64(2));
+    }
+
+    // Each list counts into its own figure, under its own namespace; a namespace with none of
+    // them keeps the empty record.
+    void policyCountsPerNamespace()
+    {
+        const auto in = [](const char *kind, const char *ns) {
+            return QString::fromLatin1(kind) + u":{\"metadata\": {\"namespace\": \""_qs + QString::fromLatin1(ns) + u"\"}}"_qs;
+        };
+        const auto counts = namespaceOperationalCounts(stateOf(
+            {in("NetworkPolicy", "a"), in("LimitRange", "a"), in("LimitRange", "a"), in("HorizontalPodAutoscaler", "a"),
+             in("HorizontalPodAutoscaler", "a"), in("HorizontalPodAutoscaler", "a"), in("PodDisruptionBudget", "a"),
+             in("PodDisruptionBudget", "a"), in("PodDisruptionBudget", "a"), in("PodDisruptionBudget", "a"),
+             in("NetworkPolicy", "b"), in("Pod", "b")}));
+        const NamespaceOperationalCounts a = counts.value(QStringLiteral("a"));
+        QCOMPARE(a.networkPolicies, qint64(1));
+        QCOMPARE(a.limitRanges, qint64(2));
+        QCOMPARE(a.hpas, qint64(3));
+        QCOMPARE(a.pdbs, qint64(4));
+        QCOMPARE(a.pods, qint64(0));
+        const NamespaceOperationalCounts b = counts.value(QStringLiteral("b"));
+        QCOMPARE(b.networkPolicies, qint64(1));
+        QCOMPARE(b.pods, qint64(1));
+        QCOMPARE(b.pdbs, qint64(0));
+        QCOMPARE(counts.value(QStringLiteral("c")), NamespaceOperationalCounts{});
     }
 
     // The binding count of a service account: role binding subjects fall back to the binding's

@@ -209,6 +209,30 @@ private slots:
                  RightColumnContent::noSession);
     }
 
+    // Two tabs of one session: the remote-desktop panel and the host dashboard are the session's,
+    // so both tabs share one; each web tab has its own web dashboard.
+    void subjectOfEachPanel_data()
+    {
+        QTest::addColumn<TabKind>("kind");
+        QTest::addColumn<SessionType>("type");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("remote desktop") << TabKind::rdp << SessionType::rdp << true;
+        QTest::newRow("host dashboard") << TabKind::terminal << SessionType::ssh << true;
+        QTest::newRow("web dashboard") << TabKind::web << SessionType::web << false;
+    }
+    void subjectOfEachPanel()
+    {
+        QFETCH(TabKind, kind);
+        QFETCH(SessionType, type);
+        QFETCH(bool, shared);
+        const Session session = makeSession(u"subject"_s, type);
+        const QList<WorkspaceTab> tabs{makeTab(kind, session), makeTab(kind, session)};
+        const RightColumnChoice first = chooseRightColumn(tabs, tabs[0].id, TabKindRegistry::builtIn());
+        const RightColumnChoice second = chooseRightColumn(tabs, tabs[1].id, TabKindRegistry::builtIn());
+        QVERIFY(!first.subject.isNull());
+        QCOMPARE(first == second, shared);
+    }
+
     // Two terminals of one host share its dashboard and its state; another host gets a new one.
     void panelFollowsItsSubject()
     {
