@@ -14,6 +14,7 @@
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -269,6 +270,19 @@ private slots:
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::panes); // the local session's tab
         apptest::closeAllTabs(w.state());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::welcome);
+        // The welcome fills with one background, under its title as around it.
+        auto *welcome = w.view->terminalStack().findChild<QWidget *>(QStringLiteral("WelcomeView"));
+        QVERIFY(welcome);
+        welcome->resize(600, 400);
+        QLabel *title = nullptr;
+        for (QLabel *label : welcome->findChildren<QLabel *>())
+            if (label->text() == u"Welcome to OBRE")
+                title = label;
+        QVERIFY(title);
+        const QImage picture = welcome->grab().toImage();
+        for (const QPoint at : {QPoint(2, 2), QPoint(2, title->geometry().center().y()),
+                                QPoint(picture.width() - 3, picture.height() - 3)})
+            QCOMPARE(picture.pixelColor(at).name(), QStringLiteral("#191a1b"));
         const QUuid web = w.state().openWebTab(QUrl("https://example.org/"), "example");
         QVERIFY(!web.isNull());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::empty);

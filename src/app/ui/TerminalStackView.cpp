@@ -57,8 +57,9 @@ WelcomeView::WelcomeView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("WelcomeView"));
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("background: #191A1B;"));
+    // The whole view takes the background, not each label on it.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QWidget#WelcomeView { background: #191A1B; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(20);
     layout->addStretch();
