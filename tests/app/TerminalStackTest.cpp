@@ -270,19 +270,21 @@ private slots:
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::panes); // the local session's tab
         apptest::closeAllTabs(w.state());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::welcome);
-        // The welcome fills with one background, under its title as around it.
+        // The welcome fills with one background, under its title as around it, as the window
+        // draws it.
         auto *welcome = w.view->terminalStack().findChild<QWidget *>(QStringLiteral("WelcomeView"));
-        QVERIFY(welcome);
-        welcome->resize(600, 400);
+        QVERIFY(welcome && welcome->isVisible() && welcome->width() > 100);
         QLabel *title = nullptr;
         for (QLabel *label : welcome->findChildren<QLabel *>())
             if (label->text() == u"Welcome to OBRE")
                 title = label;
         QVERIFY(title);
-        const QImage picture = welcome->grab().toImage();
+        const QImage picture = w.view->grab().toImage();
         for (const QPoint at : {QPoint(2, 2), QPoint(2, title->geometry().center().y()),
-                                QPoint(picture.width() - 3, picture.height() - 3)})
-            QCOMPARE(picture.pixelColor(at).name(), QStringLiteral("#191a1b"));
+                                QPoint(welcome->width() - 3, welcome->height() - 3)}) {
+            const QPoint inWindow = welcome->mapTo(w.view.get(), at);
+            QCOMPARE(picture.pixelColor(inWindow * picture.devicePixelRatio()).name(), QStringLiteral("#191a1b"));
+        }
         const QUuid web = w.state().openWebTab(QUrl("https://example.org/"), "example");
         QVERIFY(!web.isNull());
         QCOMPARE(w.view->terminalStack().shown(), TerminalStackView::Shown::empty);
