@@ -692,6 +692,36 @@ private slots:
         QCOMPARE(painted().width(), 700);
     }
 
+    // The age is the one of the moment the row is drawn: a click a minute and a half after the
+    // last rescan shows "1 min ago", not the rescan's "0 secs ago".
+    void rowAgeIsReadWhenTheRowIsDrawn()
+    {
+        ViewsRig rig;
+        QDateTime clock = viewsT0.addSecs(1);
+        const AppIssue issue = viewIssue(1, IssueSeverity::warning); // detected at viewsT0 + 1 s
+        rig.report({issue});
+        IssuesMainView page(rig.store, rig.filters, [&clock] { return clock; });
+        QVERIFY(shown(page));
+        auto *row = static_cast<IssueRowView *>(page.findChild<QWidget *>(u"IssueRow.issue-1"_s));
+        QVERIFY(row);
+        const auto drawn = [](QWidget &widget) {
+            QImage image(widget.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            widget.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const auto looksAsAt = [&](const QDateTime &now) {
+            IssueColumnWidths widths;
+            IssueRowView reference(issue, now, widths);
+            reference.resize(row->size());
+            return drawn(reference);
+        };
+        QCOMPARE(drawn(*row), looksAsAt(clock));
+        clock = clock.addSecs(90);
+        QCOMPARE(drawn(*row), looksAsAt(clock));
+        QVERIFY(drawn(*row) != looksAsAt(viewsT0.addSecs(1)));
+    }
+
     // A click opens the row over 0.15 s, easing in and out: the part under the line comes
     // down while the background turns amber; a second click folds it away the same way. The
     // details are listed by key in code-point order (upper case first); without details only

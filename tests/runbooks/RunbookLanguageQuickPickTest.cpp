@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace obre;
@@ -82,6 +83,36 @@ private slots:
         QTest::keyClick(pick.field(), Qt::Key_Escape);
         QCOMPARE(closed, 2);
         QVERIFY(!picked);
+    }
+
+    // Tall enough, the list shows all nine rows; in a short window the panel still ends inside
+    // it, the list scrolls instead, and the highlighted last row is in view above the footer.
+    void shortWindowScrollsTheListInsteadOfCuttingIt()
+    {
+        RunbookLanguageQuickPick pick(RunbookRuntime::local, [](RunbookRuntime) {}, [] {});
+        pick.resize(1000, 700);
+        pick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pick));
+        auto *scroll = pick.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->height(), 360);
+
+        pick.resize(1000, 520);
+        QCoreApplication::processEvents();
+        QWidget *panel = pick.findChild<QWidget *>(u"overlayPanel"_s);
+        QTRY_VERIFY(panel->geometry().bottom() < pick.height());
+        QVERIFY(scroll->height() < 360);
+        const QRect viewport(scroll->viewport()->mapTo(&pick, QPoint()), scroll->viewport()->size());
+        QWidget *cancel = nullptr;
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            if (label->text() == u"Cancel"_s)
+                cancel = label;
+        QVERIFY(cancel);
+        QVERIFY(viewport.bottom() < cancel->mapTo(&pick, QPoint()).y());
+        QWidget *local = pick.rows().last();
+        const QRect row(local->mapTo(&pick, QPoint()), local->size());
+        QVERIFY2(viewport.contains(row), qPrintable(u"row %1,%2 viewport %3..%4"_s.arg(row.top()).arg(row.bottom())
+                                                        .arg(viewport.top()).arg(viewport.bottom())));
     }
 
     void clickOnARowPicksIt()

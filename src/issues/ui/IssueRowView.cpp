@@ -191,8 +191,20 @@ void IssueRowView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+void IssueRowView::followClock()
+{
+    if (!m_clock)
+        return;
+    const QDateTime now = m_clock();
+    if (issueAge(m_issue.detectedAt, now) != issueAge(m_issue.detectedAt, m_now)
+        || now.toLocalTime().date() != m_now.toLocalTime().date())
+        m_paintedStale = true;
+    m_now = now;
+}
+
 void IssueRowView::paintEvent(QPaintEvent *)
 {
+    followClock();
     QPainter p(this);
     if (m_expanded || m_expansion.number() > 0) {
         paintRow(p);

@@ -33,6 +33,9 @@ public:
     const MotionValue &expansion() const { return m_expansion; }
     // Told of every click that expands or collapses the row.
     std::function<void(bool expanded)> onExpandedChanged;
+    // Where the row reads the time each time it is drawn, so that its age is the one of that
+    // moment and not of the last rescan; without one it keeps the time it was handed.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,6 +48,7 @@ private:
     static constexpr int lineHeight = 44;
 
     void paintRow(QPainter &p);
+    void followClock();
 
     void changeExpanded(bool expanded, bool animated);
     void buildExpandedPart(bool animated);
@@ -52,6 +56,7 @@ private:
 
     AppIssue m_issue;
     QDateTime m_now;
+    std::function<QDateTime()> m_clock;
     IssueColumnWidths &m_widths;
     RevealArea *m_expandedPart = nullptr;
     bool m_expanded = false;

@@ -762,6 +762,7 @@ void IssuesMainView::updateList()
     const QDateTime now = m_now();
     while (m_rows.size() < count) {
         auto *row = new IssueRowView(issues[page.first() + m_rows.size()], now, *m_widths, m_list);
+        row->setClock(m_now);
         row->onExpandedChanged = [this, row](bool expanded) {
             if (expanded)
                 m_expandedIds.insert(row->issue().id);

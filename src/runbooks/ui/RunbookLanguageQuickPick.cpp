@@ -16,11 +16,16 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace P = WorkbenchPalette;
 
 namespace {
+
+constexpr int panelTop = 120;
+constexpr int rowHeight = 40;
 
 // The image of a language's row; `local` has none and shows its symbol.
 std::optional<QString> rowImage(RunbookRuntime runtime)
@@ -79,7 +84,7 @@ QList<RunbookRuntime> RunbookLanguageQuickPick::filtered(const QString &query)
 RunbookLanguageQuickPick::RunbookLanguageQuickPick(std::optional<RunbookRuntime> current,
                                                    std::function<void(RunbookRuntime)> onPick,
                                                    std::function<void()> onClose, QWidget *parent)
-    : RunbookOverlayPanel({120, 720, 8, 115, 24, 12}, parent), m_onPick(std::move(onPick)),
+    : RunbookOverlayPanel({panelTop, 720, 8, 115, 24, 12}, parent), m_onPick(std::move(onPick)),
       m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("RunbookLanguageQuickPick"));
@@ -157,7 +162,7 @@ void RunbookLanguageQuickPick::rebuild()
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("languageRow"));
         row->setProperty("runtime", runbookRuntimes.toRaw(runtime));
-        row->setFixedHeight(40);
+        row->setFixedHeight(rowHeight);
         row->setAttribute(Qt::WA_Hover);
         if (selected)
             fillBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.18));
@@ -188,9 +193,29 @@ void RunbookLanguageQuickPick::rebuild()
     }
     m_list->addStretch(1);
     m_list->activate();
-    m_scroll->setFixedHeight(std::min(360, stackedHeight(*m_list)));
+    fitList();
+}
+
+// The list is as tall as its rows, up to nine; in a window too short for that under the
+// panel's 120 points it gives up rows and scrolls, instead of running under the footer.
+void RunbookLanguageQuickPick::fitList()
+{
+    const int ideal = std::min(9 * rowHeight, stackedHeight(*m_list));
+    int height = ideal;
+    if (this->height() > 0) {
+        constexpr int bottomMargin = 16;
+        const int chrome = panelColumn()->sizeHint().height() - m_scroll->height();
+        height = std::clamp(this->height() - panelTop - chrome - bottomMargin, std::min(ideal, rowHeight), ideal);
+    }
+    m_scroll->setFixedHeight(height);
     if (m_selected < rows().size())
-        m_scroll->ensureWidgetVisible(rows()[m_selected], 0, m_scroll->height() / 2);
+        m_scroll->ensureWidgetVisible(rows()[m_selected], 0, (m_scroll->height() - rowHeight) / 2);
+}
+
+void RunbookLanguageQuickPick::resizeEvent(QResizeEvent *event)
+{
+    RunbookOverlayPanel::resizeEvent(event);
+    fitList();
 }
 
 void RunbookLanguageQuickPick::moveSelection(int delta)

@@ -34,8 +34,12 @@ public:
     void commit() override;
     void cancel() override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
+    void fitList();
 
     std::function<void(RunbookRuntime)> m_onPick;
     std::function<void()> m_onClose;
