@@ -29,18 +29,6 @@ QList<K8sResource> inlineTreeChildren(K8sSection section)
     return resources(section);
 }
 
-bool isSelected(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,
-                K8sResource resource)
-{
-    return selection && selection->clusterId == clusterId && selection->resource == resource;
-}
-
-bool isSectionActive(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,
-                     const QList<K8sResource> &resources)
-{
-    return selection && selection->clusterId == clusterId && resources.contains(selection->resource);
-}
-
 QList<InlineTreeRow> inlineTreeRows(const QUuid &clusterId, const QSet<K8sSection> &expanded,
                                     const std::optional<KubernetesNavigationSelection> &selection)
 {

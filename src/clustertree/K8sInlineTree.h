@@ -38,12 +38,6 @@ struct InlineTreeRow {
 // The pages listed under a section, in order; empty for a section shown as one row.
 QList<K8sResource> inlineTreeChildren(K8sSection section);
 
-// Whether the cluster workspace shows this page, or a page among these, of the cluster.
-bool isSelected(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,
-                K8sResource resource);
-bool isSectionActive(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,
-                     const QList<K8sResource> &resources);
-
 QList<InlineTreeRow> inlineTreeRows(const QUuid &clusterId, const QSet<K8sSection> &expanded,
                                     const std::optional<KubernetesNavigationSelection> &selection);
 

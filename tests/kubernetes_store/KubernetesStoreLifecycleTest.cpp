@@ -641,6 +641,27 @@ contexts:
         }
     }
 
+    // The sidebars light a page only for its own cluster, and a section only when it lists the
+    // page shown.
+    void navigationSelectionQueries()
+    {
+        KubernetesStore store;
+        const QUuid cluster = QUuid::createUuid();
+        const QUuid other = QUuid::createUuid();
+        const QList<K8sResource> workloads{K8sResource::pods, K8sResource::deployments};
+        QVERIFY(!store.isSelected(cluster, K8sResource::overview));
+        QVERIFY(!store.isSectionActive(cluster, workloads));
+
+        store.setNavSelection(KubernetesNavigationSelection{cluster, K8sResource::deployments});
+        QVERIFY(store.isSelected(cluster, K8sResource::deployments));
+        QVERIFY(!store.isSelected(cluster, K8sResource::pods));
+        QVERIFY(!store.isSelected(other, K8sResource::deployments));
+        QVERIFY(store.isSectionActive(cluster, workloads));
+        QVERIFY(!store.isSectionActive(cluster, {}));
+        QVERIFY(!store.isSectionActive(cluster, {K8sResource::services}));
+        QVERIFY(!store.isSectionActive(other, workloads));
+    }
+
     // Retry stores the new report and connects only once nothing required is missing.
     void retryConnectsOnceTheToolsAreThere()
     {

@@ -179,6 +179,18 @@ K8sResource KubernetesStore::pageOf(const QUuid &clusterId) const
     return m_pages.value(clusterId, K8sResource::overview);
 }
 
+bool isSelected(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,
+                K8sResource resource)
+{
+    return selection && selection->clusterId == clusterId && selection->resource == resource;
+}
+
+bool isSectionActive(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,
+                     const QList<K8sResource> &resources)
+{
+    return selection && selection->clusterId == clusterId && resources.contains(selection->resource);
+}
+
 void KubernetesStore::showCluster(const QUuid &clusterId)
 {
     if (m_navSelection && m_navSelection->clusterId == clusterId)

@@ -59,6 +59,13 @@ struct KubernetesNavigationSelection {
     bool operator==(const KubernetesNavigationSelection &) const = default;
 };
 
+// Whether the navigation shows this page of the cluster, or one of these pages of it (the
+// pages listed under one sidebar section).
+bool isSelected(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,
+                K8sResource resource);
+bool isSectionActive(const std::optional<KubernetesNavigationSelection> &selection, const QUuid &clusterId,
+                     const QList<K8sResource> &resources);
+
 // A Kubernetes view's request for a YAML editor tab.
 struct K8sYAMLTabRequest {
     QUuid clusterId;
@@ -284,6 +291,14 @@ public:
 
     const std::optional<KubernetesNavigationSelection> &navSelection() const { return m_navSelection; }
     void setNavSelection(const std::optional<KubernetesNavigationSelection> &selection);
+    bool isSelected(const QUuid &clusterId, K8sResource resource) const
+    {
+        return obre::isSelected(m_navSelection, clusterId, resource);
+    }
+    bool isSectionActive(const QUuid &clusterId, const QList<K8sResource> &resources) const
+    {
+        return obre::isSectionActive(m_navSelection, clusterId, resources);
+    }
     // The page last selected on a cluster: its workspace keeps it while another cluster's is
     // shown. Overview for a cluster never navigated.
     K8sResource pageOf(const QUuid &clusterId) const;

@@ -50,17 +50,6 @@ QString sectionItemsName(K8sSection section)
     return u"K8sSectionItems%1"_s.arg(int(section));
 }
 
-bool isSelected(const std::optional<KubernetesNavigationSelection> &nav, const QUuid &clusterId, K8sResource resource)
-{
-    return nav && nav->clusterId == clusterId && nav->resource == resource;
-}
-
-bool isSectionActive(const std::optional<KubernetesNavigationSelection> &nav, const QUuid &clusterId,
-                     const QList<K8sResource> &kinds)
-{
-    return nav && nav->clusterId == clusterId && kinds.contains(nav->resource);
-}
-
 } // namespace
 
 KubernetesSidebarPanel::KubernetesSidebarPanel(Services services, QWidget *parent)
@@ -376,7 +365,6 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
         branches->setContentsMargins(0, 0, 0, 0);
         branches->setSpacing(0);
         branches->addWidget(line(tree));
-        const std::optional<KubernetesNavigationSelection> &nav = store->navSelection();
         for (K8sSection section : allK8sSections()) {
             const auto badge = [self, id](K8sResource resource) {
                 return [self, id, resource] {
@@ -388,10 +376,10 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
                 K8sFlatNavRow *flat = m_keptFlatRows.take(int(*direct));
                 if (flat) {
                     flat->setParent(tree);
-                    flat->setActive(isSelected(nav, id, *direct));
+                    flat->setActive(store->isSelected(id, *direct));
                     flat->show();
                 } else {
-                    flat = new K8sFlatNavRow(section, *direct, isSelected(nav, id, *direct), badge(*direct), tree);
+                    flat = new K8sFlatNavRow(section, *direct, store->isSelected(id, *direct), badge(*direct), tree);
                 }
                 flat->onTap = [self, resource = *direct, id] {
                     if (self)
@@ -402,7 +390,7 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
             }
             const QList<K8sResource> kinds = resources(section);
             const bool expanded = m_services.selection->isExpanded(section);
-            const bool active = isSectionActive(nav, id, kinds);
+            const bool active = store->isSectionActive(id, kinds);
             branches->addWidget(gap(8, tree));
             K8sSectionHeaderRow *header = m_keptHeaderRows.take(int(section));
             if (header) {
@@ -434,10 +422,10 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
                 K8sResourceItemRow *item = m_keptItemRows.take(int(resource));
                 if (item) {
                     item->setParent(items);
-                    item->setState(i == kinds.size() - 1, isSelected(nav, id, resource), active);
+                    item->setState(i == kinds.size() - 1, store->isSelected(id, resource), active);
                     item->show();
                 } else {
-                    item = new K8sResourceItemRow(resource, i == kinds.size() - 1, isSelected(nav, id, resource),
+                    item = new K8sResourceItemRow(resource, i == kinds.size() - 1, store->isSelected(id, resource),
                                                   active, badge(resource), items);
                 }
                 item->onTap = [self, resource, id] {
