@@ -281,7 +281,8 @@ class HelmCatalogServiceTest : public QObject {
 
     struct World {
         QString cache = makeTestFolder(u"helm-cache"_s);
-        QDateTime clock = QDateTime::currentDateTimeUtc();
+        // Whole seconds, as the cache file keeps them: an hour later is then exactly an hour.
+        QDateTime clock = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
         std::unique_ptr<HelmCatalogService> service;
         HelmRepoLoadState state(const QString &id) const { return service->repoStates().value(id); }
     };
