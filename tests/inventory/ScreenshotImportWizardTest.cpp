@@ -726,6 +726,45 @@ private slots:
         }
     }
 
+    // What the step bar writes: numbers for the current and later steps, a check mark for the
+    // earlier ones, each number and title in its step's colour.
+    void stepBarTextsFollowTheStep()
+    {
+        using namespace Qt::StringLiterals;
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        auto *bar = wizard.findChild<QWidget *>(QStringLiteral("stepBar"));
+        QVERIFY(bar);
+        const QColor done(u"#34D399"), current(u"#F59E0B"), ahead(u"#6E6E6E");
+        using Texts = QList<std::pair<QString, QColor>>;
+        const QList<std::tuple<ImageImportStep, Texts, int>> cases{
+            {ImageImportStep::upload,
+             {{u"1"_s, current}, {u"Upload"_s, current}, {u"2"_s, ahead}, {u"Detect"_s, ahead}, {u"3"_s, ahead},
+              {u"Details"_s, ahead}, {u"4"_s, ahead}, {u"Review"_s, ahead}, {u"5"_s, ahead}, {u"Confirm"_s, ahead},
+              {u"6"_s, ahead}, {u"Done"_s, ahead}},
+             0},
+            {ImageImportStep::details,
+             {{u"Upload"_s, done}, {u"Detect"_s, done}, {u"3"_s, current}, {u"Details"_s, current}, {u"4"_s, ahead},
+              {u"Review"_s, ahead}, {u"5"_s, ahead}, {u"Confirm"_s, ahead}, {u"6"_s, ahead}, {u"Done"_s, ahead}},
+             2},
+            {ImageImportStep::result,
+             {{u"Upload"_s, done}, {u"Detect"_s, done}, {u"Details"_s, done}, {u"Review"_s, done},
+              {u"Confirm"_s, done}, {u"6"_s, current}, {u"Done"_s, current}},
+             5},
+        };
+        for (const auto &[step, expected, checks] : cases) {
+            wizard.state().setStep(step);
+            PaintRecording recording(bar->size());
+            bar->render(&recording);
+            Texts shown;
+            for (const PaintedItem &item : recording.of(PaintedItem::Kind::text))
+                shown.append({item.text, item.color.toRgb()});
+            QCOMPARE(shown, expected);
+            QCOMPARE(recording.of(PaintedItem::Kind::pixmap).size(), checks);
+        }
+    }
+
     // The forward button keeps its amber while disabled and with the focus, and shows it at 0.8
     // opacity over the footer while pressed.
     void forwardButtonLook()
