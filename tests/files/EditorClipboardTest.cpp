@@ -128,6 +128,17 @@ private slots:
     }
 
     // The copied state lasts its period after the last copy; a copy within it starts it again.
+    void copiedStateLastsOnePointFourSeconds()
+    {
+        EditorClipboardController controller([](const QString &) {});
+        FakeTextView view;
+        controller.attach(&view, view.access(), QStringLiteral("a"));
+        controller.copyAll();
+        const auto remaining = controller.feedbackRemaining();
+        QVERIFY2(remaining > std::chrono::milliseconds(1300) && remaining <= std::chrono::milliseconds(1400),
+                 qPrintable(QString::number(remaining.count())));
+    }
+
     void feedbackRestartsWithEachCopy()
     {
         EditorClipboardController controller([](const QString &) {});
