@@ -134,8 +134,9 @@ private slots:
         FakeTextView view;
         controller.attach(&view, view.access(), QStringLiteral("a"));
         controller.copyAll();
+        // A coarse timer may end up to 5 % either side of its interval.
         const auto remaining = controller.feedbackRemaining();
-        QVERIFY2(remaining > std::chrono::milliseconds(1300) && remaining <= std::chrono::milliseconds(1400),
+        QVERIFY2(remaining > std::chrono::milliseconds(1300) && remaining <= std::chrono::milliseconds(1470),
                  qPrintable(QString::number(remaining.count())));
     }
 
