@@ -128,6 +128,18 @@ private slots:
     }
 
     // The copied state lasts its period after the last copy; a copy within it starts it again.
+    void copiedStateLastsOnePointFourSeconds()
+    {
+        EditorClipboardController controller([](const QString &) {});
+        FakeTextView view;
+        controller.attach(&view, view.access(), QStringLiteral("a"));
+        controller.copyAll();
+        // A coarse timer may end up to 5 % either side of its interval.
+        const auto remaining = controller.feedbackRemaining();
+        QVERIFY2(remaining > std::chrono::milliseconds(1300) && remaining <= std::chrono::milliseconds(1470),
+                 qPrintable(QString::number(remaining.count())));
+    }
+
     void feedbackRestartsWithEachCopy()
     {
         EditorClipboardController controller([](const QString &) {});

@@ -103,6 +103,13 @@ UnifiedTunnel forwardTo(const KubernetesClusterRecord &cluster, TunnelLifecycleS
     return forward;
 }
 
+// `colour` at `opacity` over `below`.
+QColor on(const QColor &colour, double opacity, const QColor &below)
+{
+    const auto mix = [&](int a, int b) { return int(a * opacity + b * (1 - opacity) + 0.5); };
+    return QColor(mix(colour.red(), below.red()), mix(colour.green(), below.green()), mix(colour.blue(), below.blue()));
+}
+
 // How many pixels of `area` in the image are within `tolerance` of the colour.
 int pixelsNear(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 12)
 {
@@ -418,11 +425,6 @@ private slots:
         const QColor ground("#191A1B");
         const QColor hoverFill("#33373E");
         const QColor prod("#E74C3C");
-        const auto on = [](const QColor &colour, double opacity, const QColor &below) {
-            const auto mix = [&](int a, int b) { return int(a * opacity + b * (1 - opacity) + 0.5); };
-            return QColor(mix(colour.red(), below.red()), mix(colour.green(), below.green()),
-                          mix(colour.blue(), below.blue()));
-        };
         const QColor selectedFill = on(QColor("#F97316"), 0.10, ground);
         QTest::newRow("resting") << false << false << false << ground << on(prod, 0.55, ground) << QColor();
         QTest::newRow("hovered") << false << true << false << hoverFill << on(prod, 0.55, hoverFill)
@@ -466,6 +468,20 @@ private slots:
             QVERIFY2(near(seenEdge, edge), qPrintable(seenEdge.name()));
         }
         QCOMPARE(image.pixelColor(2, rect.height() / 2).name(), seenFill.name()); // 2 points wide
+        // The chevron between the star and the dot: the accent at 70 % on a selected row, grey otherwise.
+        const QColor chevron = selected ? on(QColor("#F97316"), 0.7, fill) : QColor("#6E6E6E");
+        const QRect chevronBox(rect.right() - 12 - 12 - 6 - 9, rect.center().y() - 4, 9, 9);
+        const auto closer = [&](const QRect &box, const QColor &colour) {
+            const auto distance = [](const QColor &a, const QColor &b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            };
+            int n = 0; // smoothed strokes: pixels at least half way from the fill to the colour
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    n += distance(image.pixelColor(x, y), colour) * 2 < distance(seenFill, colour);
+            return n;
+        };
+        QVERIFY2(closer(chevronBox, chevron) >= 3, qPrintable(QString::number(closer(chevronBox, chevron))));
         const QRect starBox = ClusterRowPainter::clusterStar(rect);
         if (!star.isValid()) {
             QCOMPARE(pixelsNear(image, starBox, seenFill, 0), starBox.width() * starBox.height());
@@ -480,6 +496,9 @@ private slots:
             for (int x = starBox.left(); x <= starBox.right(); ++x)
                 strokes += distance(image.pixelColor(x, y), star) * 2 < distance(seenFill, star);
         QVERIFY2(strokes >= 6, qPrintable(QString::number(strokes)));
+        // A favourite's star is filled; the outline one offered on hover is hollow.
+        const QColor middle = image.pixelColor(starBox.center());
+        QVERIFY2((distance(middle, star) * 2 < distance(seenFill, star)) == starred, qPrintable(middle.name()));
     }
 
     void filesRowOpensAndClosesTheSessionsBrowser()
