@@ -1,5 +1,4 @@
-# Writes the resource list of the icon set: every SVG of ICON_DIR under ":/icons" (with the
-# filled weight of FILL_ICON_DIR beside it, its names ending in "-fill"), and the
+# Writes the resource list of the icon set: every SVG of ICON_DIR under ":/icons", and the
 # marks that MARKS (src/platform/ui/SymbolMarks.inc) names under ":/marks": the package's
 # one-colour brand marks from SIMPLE_ICONS_DIR, our own drawings from OWN_MARKS_DIR. Only the
 # marks the table names are bundled; a name the table gives without its file stops the build.
@@ -8,11 +7,6 @@ list(SORT icons)
 set(body "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/icons\">\n")
 foreach(icon IN LISTS icons)
   string(APPEND body "  <file alias=\"${icon}\">${ICON_DIR}/${icon}</file>\n")
-endforeach()
-file(GLOB filled RELATIVE ${FILL_ICON_DIR} ${FILL_ICON_DIR}/*-fill.svg)
-list(SORT filled)
-foreach(icon IN LISTS filled)
-  string(APPEND body "  <file alias=\"${icon}\">${FILL_ICON_DIR}/${icon}</file>\n")
 endforeach()
 string(APPEND body "</qresource>\n<qresource prefix=\"/marks\">\n")
 

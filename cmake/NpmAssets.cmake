@@ -26,7 +26,6 @@ add_custom_command(
   OUTPUT ${OBRE_ICONS_RCC}
   COMMAND ${CMAKE_COMMAND}
           -DICON_DIR=${OBRE_NPM_DIR}/node_modules/@phosphor-icons/core/assets/regular
-          -DFILL_ICON_DIR=${OBRE_NPM_DIR}/node_modules/@phosphor-icons/core/assets/fill
           -DSIMPLE_ICONS_DIR=${OBRE_NPM_DIR}/node_modules/simple-icons/icons
           -DOWN_MARKS_DIR=${PROJECT_SOURCE_DIR}/resources/marks
           -DMARKS=${OBRE_MARKS_TABLE}

@@ -496,9 +496,6 @@ private slots:
             for (int x = starBox.left(); x <= starBox.right(); ++x)
                 strokes += distance(image.pixelColor(x, y), star) * 2 < distance(seenFill, star);
         QVERIFY2(strokes >= 6, qPrintable(QString::number(strokes)));
-        // A favourite's star is filled; the outline one offered on hover is hollow.
-        const QColor middle = image.pixelColor(starBox.center());
-        QVERIFY2((distance(middle, star) * 2 < distance(seenFill, star)) == starred, qPrintable(middle.name()));
     }
 
     void filesRowOpensAndClosesTheSessionsBrowser()

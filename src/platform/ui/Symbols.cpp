@@ -279,7 +279,6 @@ const QHash<QString, QString> &symbolTable()
         {u"square.stack.3d.up"_s, u"stack-simple"_s},
         {u"square.stack.3d.up.slash"_s, u"stack-minus"_s},
         {u"star"_s, u"star"_s},
-        {u"star.fill"_s, u"star-fill"_s},
         // The set has no crossed-out star: the half star stands for taking one away.
         {u"star.slash"_s, u"star-half"_s},
         {u"stop"_s, u"stop"_s},
