@@ -2030,7 +2030,14 @@ private slots:
         QVERIFY(retry());
         retry()->click();
         QVERIFY(drilldowns.state(host, DashboardDrilldownKind::cpu).is(DrilldownState::Plain::probing));
-        QTRY_VERIFY(labelTexts(*page.sectionWidget()).contains(u"Fetching process list\u2026"_s));
+        // The page draws again on the loop's next turn; the probe's end reaches it through its
+        // pipes, which wait here, so a refused ssh cannot end the probe before it is drawn.
+        const auto loading = [&page] {
+            return labelTexts(*page.sectionWidget()).contains(u"Fetching process list\u2026"_s);
+        };
+        for (int turn = 0; turn < 10 && !loading(); ++turn)
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        QVERIFY(loading());
         QTRY_VERIFY_WITH_TIMEOUT(retry(), 60000);
     }
 
