@@ -7,10 +7,12 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace obre;
 using namespace Qt::StringLiterals;
@@ -91,6 +93,35 @@ private slots:
         };
         QCOMPARE(iconCentre(false), QColor(Qt::red));
         QCOMPARE(iconCentre(true), QColor(Qt::red));
+    }
+
+    // A selected row is blue while its table has the keyboard and grey once the focus moved
+    // to another field of the window; the rows are redrawn when the focus goes and comes back.
+    void selectionFollowsTheTablesFocus()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        layout->addWidget(field);
+        Listing listing(2);
+        listing.table.setParent(&window);
+        layout->addWidget(&listing.table);
+        window.resize(600, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        listing.table.selectRow(0);
+        const auto selection = [&] {
+            const QRect row = listing.table.visualRect(listing.model.index(0, 1));
+            return listing.table.viewport()->grab().toImage().pixelColor(row.left() + 2, row.top() + 2);
+        };
+        listing.table.setFocus();
+        QTRY_VERIFY(listing.table.hasFocus());
+        QCOMPARE(selection(), QColor(0x2F, 0x5F, 0xA8));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(selection(), QColor(0x46, 0x48, 0x4D));
+        listing.table.setParent(nullptr);
     }
 
     // The Name column takes what the others leave, never less than its minimum, and the fit

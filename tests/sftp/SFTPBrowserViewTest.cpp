@@ -18,6 +18,7 @@
 #include "sftp/ui/RemoteFileEditorView.h"
 #include "sftp/ui/SFTPBrowserView.h"
 #include "sftp/ui/SFTPTableModel.h"
+#include "platform/ui/SystemFolderIcon.h"
 #include "platform/NotificationCenter.h"
 
 #include <QAction>
@@ -200,6 +201,23 @@ private slots:
         QCOMPARE(model.data(model.index(0, SFTPTableModel::name), Qt::DisplayRole).toString(),
                  QStringLiteral("data -> /srv/data"));
         QCOMPARE(model.data(model.index(1, SFTPTableModel::name), Qt::DisplayRole).toString(), QStringLiteral("plain"));
+    }
+
+    // A folder's row carries the desktop's folder icon, drawn untinted; files and links have
+    // none and show their tinted symbols.
+    void foldersShowTheDesktopFolderIcon()
+    {
+        const QIcon desktop = systemFolderIcon();
+        QVERIFY(!desktop.isNull());
+        SFTPItem link = entry("current", false);
+        link.isSymlink = true;
+        SFTPTableModel model;
+        model.setRows({entry("logs", true), entry("notes.txt", false), link}, {});
+        const auto icon = [&](int row) { return model.data(model.index(row, SFTPTableModel::name), fileRowIconRole); };
+        QVERIFY(icon(0).canConvert<QIcon>());
+        QCOMPARE(icon(0).value<QIcon>().pixmap(28, 28).toImage(), desktop.pixmap(28, 28).toImage());
+        QVERIFY(!icon(1).isValid());
+        QVERIFY(!icon(2).isValid());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "files/ui/FileTable.h"
 
 #include "files/transfer/SFTPRemoteDragPayload.h"
+#include "platform/ui/SystemFolderIcon.h"
 
 #include <QColor>
 #include <QSet>
@@ -109,6 +110,10 @@ QVariant SFTPTableModel::data(const QModelIndex &index, int role) const
             return item.shownName();
         if (role == fileRowPermissionsRole)
             return item.permissions;
+        // A folder shows the desktop's folder icon untinted; the tinted symbol stands in only
+        // where the desktop has none.
+        if (role == fileRowIconRole && item.isDirectory)
+            return systemFolderIcon();
         if (role == fileRowSymbolRole)
             return item.iconName();
         if (role == fileRowTintRole)
