@@ -96,7 +96,7 @@ private slots:
     }
 
     // A selected row is blue while its table has the keyboard and grey once the focus moved
-    // to another field of the window; the rows are redrawn when the focus goes and comes back.
+    // to another field of the window.
     void selectionFollowsTheTablesFocus()
     {
         QWidget window;

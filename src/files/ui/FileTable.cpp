@@ -3,7 +3,6 @@
 #include "core/Diagnostics.h"
 #include "platform/ui/Symbols.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLocale>
@@ -21,46 +20,12 @@ namespace {
 
 constexpr int columnWidths[] = {280, 80, 100, 130};
 
-// Whether the table a row is drawn for has the keyboard in its window. A popup (the row menu)
-// leaves the window's focus where it was; without a widget the window's activity decides.
-bool tableHasFocus(const QStyleOptionViewItem &option)
-{
-    const QWidget *table = option.widget;
-    if (!table)
-        return true;
-    const QWidget *focus = table->window()->focusWidget();
-    return focus && (focus == table || table->isAncestorOf(focus));
-}
-
-// The selection's look follows the table's focus, so the rows are redrawn when it comes and goes.
-class FocusRepaint : public QObject {
-public:
-    explicit FocusRepaint(QTableView *table)
-        : QObject(table)
-        , m_table(table)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            m_table->viewport()->update();
-        return false;
-    }
-
-private:
-    QTableView *m_table;
-};
-
 } // namespace
 
 void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool selected = option.state & QStyle::State_Selected;
-    // Blue and white text for a selection of the focused table; grey once the keyboard is
-    // elsewhere (the filter field) or the window is in the background.
-    const bool focused = (option.state & QStyle::State_Active) && tableHasFocus(option);
+    const bool focused = option.state & QStyle::State_Active;
     painter->save();
     if (selected)
         painter->fillRect(option.rect, focused ? QColor(0x2F, 0x5F, 0xA8) : QColor(0x46, 0x48, 0x4D));
@@ -118,7 +83,6 @@ QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 void styleFileTable(QTableView *table)
 {
     table->setItemDelegate(new FileRowDelegate(table));
-    table->installEventFilter(new FocusRepaint(table));
     table->setShowGrid(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
