@@ -768,6 +768,7 @@ class RunbookSchedulerTest : public QObject {
         bool busy = false;
         bool busyOnceStarted = false; // the executor keeps the first run it takes
         QList<Session> sessions{sessionNamed(u"web"_s)};
+        QList<TunnelConfig> tunnels;
         std::unique_ptr<RunbookScheduler> scheduler;
 
         Fixture()
@@ -781,6 +782,7 @@ class RunbookSchedulerTest : public QObject {
                 return true;
             };
             hooks.sessions = [this] { return sessions; };
+            hooks.tunnels = [this] { return tunnels; };
             hooks.clock = [this] { return clock; };
             hooks.zone = QTimeZone("Europe/Berlin");
             scheduler = std::make_unique<RunbookScheduler>(store, hooks);
@@ -910,6 +912,42 @@ private slots:
                  QStringList{u"Scheduled runbook 'Host Diagnostics' firing for 'Global'"_s});
         QVERIFY(runbookLines(LogCategory::warning).isEmpty());
         QCOMPARE(f.schedule(0).nextRunAt, f.clock.addSecs(30 * 60));
+    }
+
+    // A schedule whose runbook is gone warns on every pass under the name it kept, starts
+    // nothing and keeps its times; a tunnel schedule runs on its tunnel, or on the global
+    // target once the tunnel is gone.
+    void missingRunbookAndTunnelTargets()
+    {
+        Fixture f;
+        Runbook gone = hostDiagnostics();
+        gone.id = QUuid::createUuid();
+        gone.name = u"Retired Check"_s;
+        f.add(gone, RunbookScheduleRule::interval(30));
+        AppLogger::shared().clear();
+        f.scheduler->start();
+        f.scheduler->tick();
+        f.clock = f.clock.addSecs(60);
+        f.scheduler->tick();
+        QVERIFY(f.runs.isEmpty());
+        const QString missing = u"Scheduled runbook 'Retired Check' not found."_s;
+        QCOMPARE(runbookLines(LogCategory::warning), (QStringList{missing, missing}));
+        QVERIFY(!f.schedule(0).lastRunAt);
+        QVERIFY(!f.schedule(0).nextRunAt);
+
+        TunnelConfig tunnel;
+        tunnel.label = u"db forward"_s;
+        f.tunnels = {tunnel};
+        RunbookSchedule s = f.add(hostDiagnostics(), RunbookScheduleRule::interval(30));
+        s.targetType = RunbookTargetType::tunnel;
+        s.targetId = tunnel.id;
+        f.store.setSchedules({s});
+        f.scheduler->tick();
+        f.tunnels.clear();
+        f.clock = f.clock.addSecs(31 * 60);
+        f.scheduler->tick();
+        QCOMPARE(f.runs, (QList<std::pair<QString, QString>>{{u"Host Diagnostics"_s, u"db forward"_s},
+                                                             {u"Host Diagnostics"_s, u"Global"_s}}));
     }
 
     // Two schedules due on one pass while the executor takes only the first: both fire and move
