@@ -15,6 +15,9 @@
 #include "activity/HistoryStore.h"
 #include "sessionimport/ui/ImageReviewStepView.h"
 #include "sessionimport/ui/ImageUploadStepView.h"
+#include "sessionimport/ui/ImportWizardParts.h"
+#include "platform/ui/SheetParts.h"
+#include "platform/ui/Symbols.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"
 
 #include <QApplication>
@@ -535,6 +538,68 @@ private slots:
         }
         QCOMPARE(state.previewRows().first().host, QStringLiteral("web-01.example.comz"));
         QCOMPARE(state.previewRows().first().subgroup.endsWith(u'z'), true);
+    }
+
+    // Each row line shows the symbol of its state in its colour: errors before the duplicate mark,
+    // the mark before warnings. An empty host or user name shows a dash in its colour, and the
+    // counts take a warned duplicate under "Valid" and "Dupl.".
+    void reviewRowsShowTheirState()
+    {
+        using namespace importParts;
+        Session saved = sessionIn(QStringLiteral("db-02"), QStringLiteral("DEV"));
+        saved.host = QStringLiteral("db-02");
+        saved.port = 22;
+        saved.username.clear();
+        const QList<Session> sessions{saved};
+        SSHImageImportState state;
+        for (const char *host : {"web-01", "db-02", "web-03", "bad-04"})
+            state.addHost(host);
+        state.buildPreviewRows(sessions); // no shared user name: every row warns of it
+        ImageReviewStepView view(state, [&] { return sessions; });
+        const QList<ImportPreviewRow> rows = state.previewRows();
+        QCOMPARE(rows.size(), 4);
+        ImportPreviewRow named = rows[2];
+        named.username = QStringLiteral("ops");
+        state.editRow(named, sessions);
+        ImportPreviewRow hostless = rows[3];
+        hostless.host.clear();
+        state.editRow(hostless, sessions);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the lines made again
+        QCOMPARE(view.counts(), (QList<qsizetype>{4, 3, 1, 1}));
+
+        struct Expected {
+            qsizetype row;
+            QString symbol;
+            const char *colour;
+            QString host, user;
+        };
+        const QString dash = QStringLiteral("\u2014");
+        const Expected expected[] = {
+            {0, QStringLiteral("exclamationmark.triangle.fill"), warning, QStringLiteral("web-01"), dash},
+            {1, QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), duplicate, QStringLiteral("db-02"), dash},
+            {2, QStringLiteral("checkmark.circle.fill"), success, QStringLiteral("web-03"), QStringLiteral("ops")},
+            {3, QStringLiteral("xmark.circle.fill"), failure, dash, dash},
+        };
+        for (const Expected &e : expected) {
+            QWidget *holder = view.rowOf(rows[e.row].id);
+            QVERIFY(holder);
+            auto *line = holder->findChild<QWidget *>(QStringLiteral("reviewRow"));
+            QVERIFY(line);
+            const auto cellAt = [line](int index) { return qobject_cast<QLabel *>(line->layout()->itemAt(index)->widget()); };
+            const QImage drawn = cellAt(0)->pixmap().toImage();
+            const QImage wanted = Symbols::icon(e.symbol, QColor(e.colour)).pixmap(11, 11).toImage();
+            QVERIFY2(drawn == wanted, qPrintable(e.symbol));
+            QCOMPARE(cellAt(2)->text(), e.host);
+            QCOMPARE(cellAt(3)->text(), e.user);
+        }
+        // The dashes stand in their own colours: red for the host, amber at 80 % for the user.
+        QWidget *hostlessLine = view.rowOf(rows[3].id)->findChild<QWidget *>(QStringLiteral("reviewRow"));
+        const auto colourOf = [hostlessLine](int index) {
+            return qobject_cast<QLabel *>(hostlessLine->layout()->itemAt(index)->widget())->styleSheet();
+        };
+        QVERIFY2(colourOf(2).startsWith(QStringLiteral("color: #F87171;"), Qt::CaseInsensitive), qPrintable(colourOf(2)));
+        QVERIFY2(colourOf(3).startsWith(QStringLiteral("color: ") + sheetParts::alpha(QStringLiteral("#FBBF24"), 0.8) + u';'),
+                 qPrintable(colourOf(3)));
     }
 
     // A click on "Edit" opens the panel without moving the focus: no field takes it, and no other

@@ -225,6 +225,59 @@ private slots:
         QVERIFY(rc.endsWith("trap '_obre_cleanup' EXIT"));
     }
 
+    // The remote command run by a real bash: the rc file makes the session folder with "pid",
+    // "ready" and "ack", a step that stages the next one has that one run after it without a
+    // second trigger, and leaving bash with a failing status hands over to "$SHELL" once the
+    // folder and the temporary rc file are gone.
+    void remoteCommandRunsTheBridgeAndFallsBackToTheLoginShell()
+    {
+        const QString id = QStringLiteral("00112233445566ff");
+        const QString home = test::TestHome::current().root() + "/bridge-home";
+        const QString folder = home + "/.obre/sessions/" + id;
+        QVERIFY(QDir().mkpath(folder));
+        QFile pending(folder + "/pending.sh");
+        QVERIFY(pending.open(QIODevice::WriteOnly));
+        pending.write("echo first-step; printf 'echo second-step\\nexit 7\\n' > \"$_OBRE_SDIR/pending.sh\"\n");
+        pending.close();
+        QFile shell(home + "/login-shell");
+        QVERIFY(shell.open(QIODevice::WriteOnly));
+        shell.write("#!/bin/sh\necho \"$*\" > \"$HOME/fallback\"\n");
+        shell.close();
+        QVERIFY(shell.setPermissions(shell.permissions() | QFileDevice::ExeOwner));
+
+        QProcessEnvironment env;
+        env.insert("HOME", home);
+        env.insert("PATH", "/usr/bin:/bin");
+        env.insert("SHELL", shell.fileName());
+        QProcess remote;
+        remote.setProcessEnvironment(env);
+        remote.start("/bin/sh", {"-c", TerminalLaunch::remoteCommand(id)});
+        QVERIFY(remote.waitForStarted());
+        remote.write("__obre_run_pending\n"
+                     "ls \"$_OBRE_SDIR\" > \"$HOME/listed\"; cat \"$_OBRE_SDIR/result\" > \"$HOME/status\"\n"
+                     "cat \"$_OBRE_SDIR/pid\" > \"$HOME/pid\"; echo \"$_MOB_F\" > \"$HOME/rcfile\"; echo \"$$\" > \"$HOME/bash\"\n"
+                     "exit 3\n");
+        remote.closeWriteChannel();
+        QVERIFY(remote.waitForFinished(60000));
+        const auto read = [&home](const QString &name) {
+            QFile file(home + "/" + name);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+        };
+        const QString out = QString::fromUtf8(remote.readAllStandardOutput());
+        QVERIFY2(out.contains("first-step") && out.contains("second-step"), qPrintable(out));
+        QVERIFY2(out.indexOf("first-step") < out.indexOf("second-step"), qPrintable(out));
+        QCOMPARE(read("status"), QStringLiteral("7\n")); // the status of the step that ran last
+        const QStringList listed = read("listed").split(u'\n', Qt::SkipEmptyParts);
+        for (const char *name : {"ack", "pid", "ready", "result"})
+            QVERIFY2(listed.contains(QLatin1String(name)), qPrintable(listed.join(u',')));
+        QVERIFY(!listed.contains("pending.sh"));
+        QCOMPARE(read("pid"), read("bash"));
+        QVERIFY(QFileInfo(read("rcfile").trimmed()).fileName().size() > 0);
+        QVERIFY2(!QFileInfo::exists(read("rcfile").trimmed()), qPrintable(read("rcfile")));
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(read("fallback"), QStringLiteral("-i\n"));
+    }
+
     // The rc file leaves the remote shell a locale the machine has, or none, and bash starts
     // without a setlocale warning (it used to force en_US.UTF-8 wherever it was missing).
     void remoteRcFileKeepsOnlyInstalledLocales_data()
