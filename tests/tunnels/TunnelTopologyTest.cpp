@@ -23,6 +23,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/LocalPortAllocator.h"
+#include "platform/ui/SymbolTextButton.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -1035,6 +1036,25 @@ private slots:
         QCOMPARE(details.actionTitles(),
                  (QStringList{QStringLiteral("Stop (disabled)"), QStringLiteral("Restart (disabled)"),
                               QStringLiteral("Health"), QStringLiteral("Delete")}));
+        // Every label keeps its symbol 6 from its title; a greyed button draws its symbol in the
+        // same full grey as its title, not faded further.
+        for (QPushButton *button : details.findChildren<QPushButton *>()) {
+            const auto *label = dynamic_cast<const SymbolTextButton *>(button);
+            QVERIFY2(label && label->spacing() == 6, qPrintable(button->text()));
+            if (button->isEnabled())
+                continue;
+            const auto drawn = [button](QIcon::Mode mode) {
+                return button->icon().pixmap(button->iconSize(), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+            };
+            const QImage glyph = drawn(QIcon::Disabled);
+            QCOMPARE(glyph, drawn(QIcon::Normal));
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (glyph.pixelColor(x, y).alpha() > strongest.alpha())
+                        strongest = glyph.pixelColor(x, y);
+            QCOMPARE(strongest.rgb(), QColor(0x6E, 0x6E, 0x6E).rgb());
+        }
 
         w.setState(t.id, TunnelLifecycleState::failed(QStringLiteral("No SSH session found for this tunnel.")));
         QCOMPARE(details.stateText(), QStringLiteral("Failed"));

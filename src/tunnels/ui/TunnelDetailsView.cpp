@@ -8,6 +8,7 @@
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ui/HairlineOutline.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/ui/Symbols.h"
 #include "model/ConnectivitySelection.h"
 #include "tunnels/TopologyHealth.h"
@@ -98,13 +99,16 @@ QLabel *capsule(const QString &text, const QColor &colour, int size, QFont::Weig
     return new Capsule(text, colour, size, weight, dot, parent);
 }
 
-// A button of the actions bar: its symbol and title in its colour, outlined in it at half
-// strength (or in `outline` when given); grey when disabled.
+// A button of the actions bar: its symbol and title 6 apart in its colour, outlined in it at
+// half strength (or in `outline` when given); both grey when disabled, the symbol as fully as
+// the title.
 QPushButton *actionButton(const QString &symbol, const QString &title, const QColor &colour, bool disabled,
                           QWidget *parent, const std::optional<QColor> &outline = std::nullopt, int symbolSize = 11)
 {
     const QColor tint = disabled ? mutedGrey : colour;
-    auto *button = new QPushButton(Symbols::icon(symbol, tint), title, parent);
+    auto *button = new SymbolTextButton(title, 6, parent);
+    button->setIcon(Symbols::icon(symbol, tint, tint));
+    button->setLabelColor(tint);
     button->setIconSize(QSize(symbolSize, symbolSize));
     button->setFont(pixelFont(12, QFont::DemiBold));
     button->setEnabled(!disabled);
