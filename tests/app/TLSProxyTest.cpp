@@ -1324,7 +1324,9 @@ private slots:
         const SessionLines lines;
         RawClient client(*proxy);
         client.send(get("/", proxy->token()));
-        QVERIFY(waitUntil([&] { return served && answered && served->bytesToWrite() == 0 && served->encryptedBytesToWrite() == 0; }));
+        QVERIFY(waitUntil([&] {
+            return served && answered && served->bytesToWrite() == 0 && served->encryptedBytesToWrite() == 0;
+        }));
         // Wait for what a complete head lets through, so that the break comes after it.
         if (sent.contains("\r\n\r\n"))
             QVERIFY(waitUntil([&] { return client.received.endsWith("partial"); }));
@@ -1334,7 +1336,8 @@ private slots:
         QCOMPARE(::write(int(served->socketDescriptor()), garbage, sizeof garbage), qint64(sizeof garbage));
         QVERIFY(waitUntil([&] {
             const QStringList texts = lines.texts();
-            return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.startsWith(u"up→down receive error"); });
+            return std::any_of(texts.cbegin(), texts.cend(),
+                               [](const QString &t) { return t.startsWith(u"up→down receive error"); });
         }));
         const QStringList texts = lines.texts();
         QVERIFY2(std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.startsWith(line); }),
