@@ -17,6 +17,18 @@ public:
     explicit ProxyListener(std::shared_ptr<ProxyShared> shared)
         : m_shared(std::move(shared))
     {
+        // A failed accept leaves the listener as it is: there is no retry.
+        connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+            tellState(QStringLiteral("failed(%1)").arg(errorString()));
+        });
+    }
+
+    // The listener's state as the platform names it: "ready", "failed(<error>)", "cancelled".
+    void tellState(const QString &state, int port = -1) const
+    {
+        diagnostic(u"proxy", QStringLiteral("listener state=%1 localPort=%2 upstream=%3:%4")
+                                 .arg(state, QString::number(port < 0 ? serverPort() : port),
+                                      m_shared->upstreamHost, QString::number(m_shared->upstreamPort)));
     }
 
     void dropSessions()
@@ -81,9 +93,10 @@ std::expected<void, QString> OBRETLSProxy::start(int requestedPort)
     QMetaObject::invokeMethod(
         listener,
         [&] {
-            if (listener->listen(m_shared->address, quint16(requestedPort)))
+            if (listener->listen(m_shared->address, quint16(requestedPort))) {
                 port = listener->serverPort();
-            else
+                listener->tellState(QStringLiteral("ready"));
+            } else
                 error = listener->errorString();
         },
         Qt::BlockingQueuedConnection);
@@ -98,9 +111,8 @@ std::expected<void, QString> OBRETLSProxy::start(int requestedPort)
     m_listener = listener;
     m_localPort = port;
     m_running = true;
-    diagnostic(u"proxy", QStringLiteral("started localPort=%1 address=%2 upstream=%3:%4")
-                             .arg(QString::number(port), m_shared->address.toString(), upstreamHost,
-                                  QString::number(upstreamPort)));
+    diagnostic(u"proxy", QStringLiteral("started localPort=%1 upstream=%2:%3")
+                             .arg(QString::number(port), upstreamHost, QString::number(upstreamPort)));
     return {};
 }
 
@@ -112,7 +124,9 @@ void OBRETLSProxy::stop()
     QMetaObject::invokeMethod(
         listener,
         [listener] {
+            const int port = listener->serverPort();
             listener->close();
+            listener->tellState(QStringLiteral("cancelled"), port);
             listener->dropSessions();
             delete listener;
         },

@@ -274,7 +274,7 @@ void ProxySession::openUpstream()
     connect(m_up, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
         const QString fingerprint = WebTLSChallenge::sha256Fingerprint(m_up->peerCertificate());
         if (!m_up->peerCertificate().isNull() && m_shared->isPinned(fingerprint)) {
-            log(QStringLiteral("upstream certificate accepted: pinned by the operator for %1:%2")
+            log(QStringLiteral("upstream verify_block fired host=%1:%2 — accepting (operator trusted)")
                     .arg(m_shared->upstreamHost, QString::number(m_shared->upstreamPort)));
             m_acceptedByPin = true;
             m_up->ignoreSslErrors(errors);
@@ -318,7 +318,9 @@ void ProxySession::openUpstream()
             fail(QStringLiteral("upstream initial send failed: ") + m_up->errorString());
             close();
         } else if (error != QAbstractSocket::RemoteHostClosedError && m_phase == Phase::Relaying) {
-            fail(QStringLiteral("up→down receive error: ") + m_up->errorString());
+            fail((m_responseHeadSeen ? QStringLiteral("up→down receive error: ")
+                                     : QStringLiteral("up→down receive error during headers: "))
+                 + m_up->errorString());
             close();
         }
     });
@@ -365,6 +367,8 @@ QByteArray ProxySession::towardsDownstream(const QByteArray &chunk)
 {
     QByteArray out;
     for (ProxyResponseStream::Piece &piece : m_responses.feed(chunk)) {
+        if (piece.kind != ProxyResponseStream::Kind::body)
+            m_responseHeadSeen = true;
         switch (piece.kind) {
         case ProxyResponseStream::Kind::body:
             out += piece.bytes;

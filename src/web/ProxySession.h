@@ -72,6 +72,7 @@ private:
     bool m_finished = false;
     bool m_acceptedByPin = false; // the upstream certificate passed only through an operator's pin
     bool m_waitingTold = false;   // "upstream waiting" is told once per session
+    bool m_responseHeadSeen = false; // the first response head has gone on to the web view
     qint64 m_initialUnsent = 0;   // bytes of the first send to the upstream not yet handed on
 };
 

@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMutex>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSslServer>
@@ -34,6 +35,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -860,10 +862,15 @@ private slots:
 
         m_trust->trust(QStringLiteral("127.0.0.1"), selfSigned.port(),
                        WebTLSChallenge::sha256Fingerprint(m_certs->certificate(QStringLiteral("proxyself"))));
+        ProxyDiagnosticsLog::setDefaultsSwitch(true);
+        lines.emplace();
         RawClient trusted(*proxy);
         trusted.send(get("/", proxy->token()));
         QVERIFY(trusted.closedByPeer());
         QCOMPARE(trusted.body(), QByteArray("ok"));
+        QVERIFY2(lines->texts().contains(u"upstream verify_block fired host=127.0.0.1:"_s
+                                         + QString::number(selfSigned.port()) + u" — accepting (operator trusted)"_s),
+                 qPrintable(lines->texts().join(u'\n')));
     }
 
     // Over the limit a connection gets 503; connections that never send a head time out.
@@ -1255,6 +1262,86 @@ private slots:
             QVERIFY2(entry.endsWith(expected) && stamp.match(entry.chopped(expected.size())).hasMatch(),
                      qPrintable(entry.left(40)));
         }
+    }
+
+    // The listener's life is told from start to stop; a proxy that never started tells nothing.
+    void listenerTellsItsStates()
+    {
+        QMutex mutex;
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag == u"proxy") {
+                const QMutexLocker lock(&mutex);
+                lines << line.line();
+            }
+        });
+        {
+            OBRETLSProxy idle(QStringLiteral("idle.example"), 443, QHostAddress::LocalHost);
+            idle.stop();
+        }
+        OBRETLSProxy proxy(QStringLiteral("up.example"), 8443, QHostAddress::LocalHost);
+        const auto started = proxy.start();
+        const QString port = QString::number(proxy.localPort());
+        proxy.start();
+        proxy.stop();
+        installDiagnosticSink(previous);
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        const QString tail = u" localPort="_s + port + u" upstream=up.example:8443"_s;
+        const QMutexLocker lock(&mutex);
+        QCOMPARE(lines, (QStringList{u"[proxy] listener state=ready"_s + tail, u"[proxy] started"_s + tail,
+                                     u"[proxy] listener state=cancelled"_s + tail, u"[proxy] stopped"_s + tail}));
+    }
+
+    // An upstream whose stream breaks (bytes that are no TLS record) is told apart by whether
+    // its response head had reached the web view.
+    void upstreamReceiveErrorNamesTheHeadPhase_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("head cut short") << QByteArray("HTTP/1.1 200 OK\r\nX-Half: yes\r\n")
+                                        << u"up→down receive error during headers: "_s;
+        QTest::newRow("head delivered") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial")
+                                        << u"up→down receive error: "_s;
+    }
+    void upstreamReceiveErrorNamesTheHeadPhase()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, line);
+        QSslServer upstream;
+        upstream.setSslConfiguration(m_certs->serverConfiguration());
+        QVERIFY(upstream.listen(QHostAddress::LocalHost, 0));
+        QPointer<QSslSocket> served;
+        bool answered = false;
+        connect(&upstream, &QSslServer::pendingConnectionAvailable, this, [&] {
+            served = qobject_cast<QSslSocket *>(upstream.nextPendingConnection());
+            connect(served, &QSslSocket::readyRead, served, [&] {
+                if (served->readAll().contains("\r\n\r\n") && !std::exchange(answered, true))
+                    served->write(sent);
+            });
+        });
+        OBRETLSProxy *proxy = acquire(upstream.serverPort());
+        QVERIFY(proxy);
+        const SessionLines lines;
+        RawClient client(*proxy);
+        client.send(get("/", proxy->token()));
+        QVERIFY(waitUntil([&] {
+            return served && answered && served->bytesToWrite() == 0 && served->encryptedBytesToWrite() == 0;
+        }));
+        // Wait for what a complete head lets through, so that the break comes after it.
+        if (sent.contains("\r\n\r\n"))
+            QVERIFY(waitUntil([&] { return client.received.endsWith("partial"); }));
+        else
+            QTest::qWait(100);
+        const char garbage[] = "not a TLS record at all, just bytes";
+        QCOMPARE(::write(int(served->socketDescriptor()), garbage, sizeof garbage), qint64(sizeof garbage));
+        QVERIFY(waitUntil([&] {
+            const QStringList texts = lines.texts();
+            return std::any_of(texts.cbegin(), texts.cend(),
+                               [](const QString &t) { return t.startsWith(u"up→down receive error"); });
+        }));
+        const QStringList texts = lines.texts();
+        QVERIFY2(std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.startsWith(line); }),
+                 qPrintable(texts.join(u'\n')));
     }
 };
 
