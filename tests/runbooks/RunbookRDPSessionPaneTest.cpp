@@ -10,7 +10,10 @@
 #include "rdp/ui/RDPSessionView.h"
 #include "runbooks/ui/RunbookRDPSessionPane.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,6 +154,29 @@ private slots:
         QTRY_VERIFY(pane.sessionView());
         QVERIFY(pane.findChild<RDPSessionView *>());
         QVERIFY(rig.manager.tabIds().contains(RunbookRDPSessionPane::paneEngineId(web.id)));
+    }
+
+    // The bottom panel is shorter than the password card: the card keeps its height and
+    // scrolls, so its texts do not run into each other and Connect stays within reach.
+    void shortPaneScrollsTheCardWhole()
+    {
+        RdpPaneRig rig;
+        const Session web = rig.rdp(u"WEB01"_s);
+        rig.app->inventory().setSessions({web});
+        rig.choose({web});
+        RunbookRDPSessionPane pane(rig.workspace, rig.app->inventory(), rig.services());
+        pane.resize(640, 200);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QTRY_VERIFY(pane.findChild<QFrame *>(u"RDPStatusCard"_s));
+        auto *card = pane.findChild<QFrame *>(u"RDPStatusCard"_s);
+        QTRY_VERIFY(card->isVisible());
+        QVERIFY(card->minimumHeight() > pane.height());
+        QCOMPARE(card->height(), card->minimumHeight());
+        auto *scroll = pane.findChild<QScrollArea *>(u"RDPStatusScroll"_s);
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        saveShot(pane, u"runbook-rdp-short"_s);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -199,7 +200,7 @@ QWidget *oneTimePasswordNote()
 
 QWidget *card(const Session &session, QWidget *body, QWidget *parent)
 {
-    auto *page = new QWidget(parent);
+    auto *page = new QWidget;
     page->setObjectName(u"RDPStatusPage"_s);
     page->setAttribute(Qt::WA_StyledBackground);
     page->setStyleSheet(u"QWidget#RDPStatusPage { background: #191A1B; }"_s);
@@ -267,11 +268,21 @@ QWidget *card(const Session &session, QWidget *body, QWidget *parent)
     column->addWidget(bodyHolder);
 
     // Wrapped texts need the height they take at the card's fixed width; the centring layout
-    // around the card would otherwise squeeze it to its one-line height.
-    frame->setMinimumHeight(column->totalHeightForWidth(frame->width()));
+    // around the card would otherwise squeeze it to its one-line height, or below its natural
+    // height where no text wraps.
+    frame->setMinimumHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(frame->width())
+                                                        : column->minimumSize().height());
     outer->addWidget(frame, 0, Qt::AlignHCenter);
     outer->addStretch();
-    return page;
+    // A host shorter than the card (the workbench's bottom panel) scrolls it: squeezed, its
+    // texts would overlap and the password field and buttons would be out of reach.
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(u"RDPStatusScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(u"QScrollArea#RDPStatusScroll { background: #191A1B; }"_s);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 } // namespace rdpCard
