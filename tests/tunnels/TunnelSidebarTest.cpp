@@ -384,6 +384,25 @@ private slots:
         QTRY_COMPARE(summary->x(), 12 + 7 + 8);
     }
 
+    // A failed tunnel whose session is gone under its id and under its name still goes to the
+    // manager, without a session, so that it fails again with the manager's own reason.
+    void masterSwitchHandsOverATunnelWithoutASession()
+    {
+        Window w;
+        w.state->inventory().setSessions({makeSession(QStringLiteral("other"), SessionType::ssh)});
+        TunnelConfig orphan = savedTunnel(QStringLiteral("orphan"), QStringLiteral("1"), QUuid::createUuid());
+        orphan.targetSessionName = QStringLiteral("gone");
+        w.harness.tunnels.setTunnels({orphan});
+        w.registry.rebuild();
+        TunnelMasterControlBar bar(*w.state);
+        w.setState(orphan.id, TunnelLifecycleState::failed(QStringLiteral("x")));
+        QCOMPARE(bar.summaryText(), QStringLiteral("1 err"));
+        bar.startAll();
+        QCOMPARE(w.harness.tunnelManager.starts.size(), 1);
+        QCOMPARE(w.harness.tunnelManager.starts[0].first.id, orphan.id);
+        QVERIFY(!w.harness.tunnelManager.starts[0].second);
+    }
+
     // Port forwards: on starts the stopped ones of clusters still saved (one whose cluster is
     // gone stays stopped, without a word), off stops the running ones; web UI forwards are
     // neither counted nor touched.
