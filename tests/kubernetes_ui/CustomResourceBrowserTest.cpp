@@ -431,6 +431,31 @@ private slots:
         QVERIFY(error->parentWidget()->rect().contains(error->geometry()));
         saveShot(*s.view, u"crd-browser-error"_s);
     }
+
+    // A definition that names no plural, no kind and an unknown group: the pane falls back to
+    // "resource", the definition's name and the puzzle piece; a scope in another letter case
+    // is not namespaced.
+    void instancesPaneOfASparseDefinition()
+    {
+        KubernetesCRDEngine engine([](const QUuid &) { return nullptr; });
+        CRDInstancesView pane(QUuid::createUuid(), engine, [](const QString &) {});
+        kube::CustomResourceDefinition crd;
+        crd.metadata = kube::ObjectMeta{};
+        crd.metadata->name = u"things.x.io"_s;
+        crd.spec = kube::CRDSpec{};
+        crd.spec->group = u"x.io"_s;
+        crd.spec->scope = u"namespaced"_s;
+        crd.spec->names = kube::CRDNames{};
+        pane.setDefinition(crd);
+        pane.show();
+        QCOMPARE(pane.emptyText(), u"No resource found"_s);
+        QCOMPARE(pane.iconSymbol(), u"puzzlepiece.extension"_s);
+        QCOMPARE(pane.columnTitles(), (QStringList{u"NAME"_s, u"AGE"_s}));
+        QStringList texts;
+        for (const QLabel *label : pane.findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(u"things.x.io"_s) && texts.contains(u"x.io"_s), qPrintable(texts.join(u'|')));
+    }
 };
 
 OBRE_TEST(CustomResourceBrowserTest)

@@ -365,6 +365,10 @@ private slots:
         QCOMPARE(substituteTargetPlaceholders(u"{{host.name}} {{input.unit}} {{output.unit}} {{cluster.namespace}}"_s,
                                               localRunTarget(), {}, {}),
                  u"this computer {{input.unit}} {{output.unit}} default"_s);
+        // A placeholder right after a brace of the value's own is still found.
+        QCOMPARE(substituteTargetPlaceholders(u"{{{host.name}}} {{{{input.unit}}}} {{x}}"_s, localRunTarget(), inputs,
+                                              {}),
+                 u"{this computer} {{'from input'}} {{x}}"_s);
     }
 
     // How the reference is written for the place the placeholder stands in, and the places

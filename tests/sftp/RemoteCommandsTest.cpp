@@ -201,6 +201,11 @@ private slots:
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[1].name, QStringLiteral("b c\nd"));
         QVERIFY(remote::searchCommand("/var", "O'Brien").contains("'*OBrien*'"));
+        // The kernel's and the runtime's trees are never walked; the paths are absolute, so a
+        // search from /var still goes into /var/run.
+        QCOMPARE(remote::searchCommand("/var", "log"),
+                 QStringLiteral("LC_ALL=C find '/var' '(' -path /proc -o -path /sys -o -path /dev -o -path /run ')' "
+                                "-prune -o -iname '*log*' -print0 2>/dev/null"));
     }
 
     void folderSizesParseNulRecords()

@@ -424,8 +424,9 @@ QString fillPlaceholders(const QString &text, const std::function<std::optional<
             filled += *value;
             at = close + 2;
         } else {
-            filled += QStringLiteral("{{");
-            at = open + 2;
+            // "{{{name}}}": the placeholder may begin at the next brace.
+            filled += u'{';
+            at = open + 1;
         }
     }
     filled += QStringView(text).mid(at);
