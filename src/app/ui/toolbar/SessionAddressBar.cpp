@@ -120,12 +120,13 @@ protected:
             const QFontMetrics metrics(font);
             // A path or label may hold line breaks; the bar shows it on its one line.
             QString line = run.text;
-            line.replace(u'\n', u' ').replace(u'\r', u' ');
+            for (QChar &c : line)
+                if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                    c = u' ';
             const QString text = metrics.elidedText(line, run.elide, right - x);
             painter.setFont(font);
             painter.setPen(white(run.opacity));
-            painter.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                             text);
+            painter.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
             x += metrics.horizontalAdvance(text);
         }
     }
