@@ -738,7 +738,7 @@ private slots:
         QWidget *display = bar.findChild<QWidget *>("AddressDisplay");
         QVERIFY(display);
         const QImage shot = display->grab().toImage();
-        const int lineHeight = QFontMetrics(display->font()).height();
+        const int lineHeight = QFontMetrics(chromeFont(11, QFont::Medium)).height();
         const QRgb background = shot.pixel(shot.width() - 1, 0);
         int top = shot.height(), bottom = -1;
         for (int y = 0; y < shot.height(); ++y)
