@@ -1,5 +1,6 @@
 #include "appstate/TabTitles.h"
 
+#include "core/LocalizedSearch.h"
 #include "window/Inventory.h"
 
 #include <QSet>
@@ -62,7 +63,7 @@ QString tabTitle(const WorkspaceTab &tab, const Inventory &inventory, const QLis
         const QString page = web->pageTitle.value_or(QString()).trimmed();
         if (isGenericPageTitle(page.toLower()))
             return label;
-        if (page.contains(label, Qt::CaseInsensitive))
+        if (localizedCaseInsensitiveContains(page, label))
             return page;
         return label + QStringLiteral(" \u00B7 ") + page;
     }

@@ -723,6 +723,35 @@ private slots:
         QCOMPARE(in.canEditPath(), situation.startsWith("ssh"));
     }
 
+    // A directory name may hold a line break; the bar still shows the path on its one line,
+    // so nothing is painted above or below the line's band.
+    void pathWithLineBreakStaysOnOneLine()
+    {
+        SessionAddressBar bar;
+        AddressBarInputs in;
+        in.session = apptest::sshSession("web", "web.example", 22, "ops");
+        in.currentPath = QString("/var/log\nsecond\nthird");
+        bar.setInputs(in);
+        bar.resize(600, 30);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QWidget *display = bar.findChild<QWidget *>("AddressDisplay");
+        QVERIFY(display);
+        const QImage shot = display->grab().toImage();
+        const int lineHeight = QFontMetrics(chromeFont(11, QFont::Medium)).height();
+        const QRgb background = shot.pixel(shot.width() - 1, 0);
+        int top = shot.height(), bottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != background) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QVERIFY(bottom >= top);
+        QVERIFY2(bottom - top <= lineHeight * shot.devicePixelRatio(),
+                 qPrintable(QString("text spans rows %1..%2").arg(top).arg(bottom)));
+    }
+
     // The toolbar of an SSH terminal tab, editing its path with the dropdown open; and the
     // red notice for a path that may not be sent.
     // Moving the keyboard selection past the list's visible rows glides the list just far

@@ -38,6 +38,11 @@ private slots:
         QTest::newRow("label and title") << "db01"
                                          << "http://127.0.0.1:3000/"
                                          << "Sign in" << QString::fromUtf8("db01 \u00B7 Sign in");
+        // Compared as the user's language does: ß is written SS in capitals.
+        QTest::newRow("title naming the label in capitals")
+            << QString::fromUtf8("stra\u00DFe") << "http://127.0.0.1:3000/"
+            << "STRASSE monitor"
+            << "STRASSE monitor";
         QTest::newRow("host and port") << ""
                                        << "http://127.0.0.1:8080/x"
                                        << ""

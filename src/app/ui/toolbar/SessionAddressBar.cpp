@@ -93,6 +93,7 @@ public:
         : QWidget(parent)
         , m_inputs(inputs)
     {
+        setObjectName(QStringLiteral("AddressDisplay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
@@ -117,7 +118,12 @@ protected:
             }
             const QFont font = chromeFont(run.size, run.weight);
             const QFontMetrics metrics(font);
-            const QString text = metrics.elidedText(run.text, run.elide, right - x);
+            // A path or label may hold line breaks; the bar shows it on its one line.
+            QString line = run.text;
+            for (QChar &c : line)
+                if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                    c = u' ';
+            const QString text = metrics.elidedText(line, run.elide, right - x);
             painter.setFont(font);
             painter.setPen(white(run.opacity));
             painter.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
