@@ -389,6 +389,27 @@ private slots:
         QVERIFY(!chosen.first().metadata);
     }
 
+    // A definition's title keeps to one line: a kind wider than the column ends in "…" rather
+    // than widening the column or pushing the line past its edge.
+    void longDefinitionTitleEndsInAnEllipsis()
+    {
+        kube::CustomResourceDefinition crd;
+        crd.spec = kube::CRDSpec{};
+        crd.spec->names = kube::CRDNames{};
+        crd.spec->names->kind = u"ClusterWideVerticalPodAutoscalerCheckpointPolicy"_s;
+        CRDGroupSection section(CRDGroup{u"autoscaling.k8s.io"_s, {crd}});
+        QVERIFY(section.minimumSizeHint().width() <= 200);
+        section.resize(200, section.sizeHint().height());
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        const QLabel *title = section.lines().first()->findChildren<QLabel *>().last();
+        QVERIFY2(title->text().endsWith(u"…"_s), qPrintable(title->text()));
+        QVERIFY(title->geometry().right() <= section.lines().first()->width());
+        section.setSelectedName(QString()); // selected: semibold, still one line
+        QTRY_VERIFY(title->text().endsWith(u"…"_s));
+        saveShot(section, u"crd-line-long-kind"_s);
+    }
+
     // The Definitions page of a cluster workspace is the browser of that cluster.
     void definitionsPageIsTheBrowser()
     {
