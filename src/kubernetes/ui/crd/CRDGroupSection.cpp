@@ -136,6 +136,10 @@ bool CRDGroupSection::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::MouseButtonRelease
         || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
         return QWidget::eventFilter(watched, event);
+    // As a button: a press dragged off the header or line before release does nothing.
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (target && !target->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+        return QWidget::eventFilter(watched, event);
     if (watched == m_header) {
         toggle();
         return true;
