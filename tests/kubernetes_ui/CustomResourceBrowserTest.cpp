@@ -389,6 +389,59 @@ private slots:
         QVERIFY(!chosen.first().metadata);
     }
 
+    // A definition's title keeps to one line: a kind wider than the column ends in "…" rather
+    // than widening the column or pushing the line past its edge.
+    void longDefinitionTitleEndsInAnEllipsis()
+    {
+        kube::CustomResourceDefinition crd;
+        crd.spec = kube::CRDSpec{};
+        crd.spec->names = kube::CRDNames{};
+        crd.spec->names->kind = u"ClusterWideVerticalPodAutoscalerCheckpointPolicy"_s;
+        CRDGroupSection section(CRDGroup{u"autoscaling.k8s.io"_s, {crd}});
+        QVERIFY(section.minimumSizeHint().width() <= 200);
+        section.resize(200, section.sizeHint().height());
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        const QLabel *title = section.lines().first()->findChildren<QLabel *>().last();
+        QVERIFY2(title->text().endsWith(u"…"_s), qPrintable(title->text()));
+        QVERIFY(title->geometry().right() <= section.lines().first()->width());
+        section.setSelectedName(QString()); // selected: semibold, still one line
+        QTRY_VERIFY(title->text().endsWith(u"…"_s));
+        saveShot(section, u"crd-line-long-kind"_s);
+    }
+
+    // Header and lines act as buttons: a click anywhere in them counts, the empty middle of the
+    // header included, but a press released outside does nothing.
+    void headerAndLinesActOnReleaseInside()
+    {
+        kube::CustomResourceDefinition crd;
+        crd.metadata = kube::ObjectMeta{};
+        crd.metadata->name = u"things.x.io"_s;
+        CRDGroupSection section(CRDGroup{u"x.io"_s, {crd}});
+        section.resize(240, section.sizeHint().height());
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QList<kube::CustomResourceDefinition> chosen;
+        connect(&section, &CRDGroupSection::chosen, this,
+                [&chosen](const kube::CustomResourceDefinition &c) { chosen << c; });
+        QWidget *header = section.header();
+        QWidget *line = section.lines().first();
+        const QPoint outside(header->width() / 2, -header->height());
+        QTest::mousePress(line, Qt::LeftButton, {}, line->rect().center());
+        QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() + 40));
+        QVERIFY(chosen.isEmpty());
+        QTest::mousePress(header, Qt::LeftButton, {}, header->rect().center());
+        QTest::mouseRelease(header, Qt::LeftButton, {}, outside);
+        QVERIFY(section.isExpanded());
+        QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center()); // between label and badge
+        QVERIFY(!section.isExpanded());
+        QTRY_VERIFY(!section.isFolding());
+        QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
+        QTRY_VERIFY(!section.isFolding());
+        QTest::mouseClick(line, Qt::LeftButton);
+        QCOMPARE(chosen.size(), 1);
+    }
+
     // The Definitions page of a cluster workspace is the browser of that cluster.
     void definitionsPageIsTheBrowser()
     {

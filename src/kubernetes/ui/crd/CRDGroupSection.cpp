@@ -1,6 +1,7 @@
 #include "kubernetes/ui/crd/CRDGroupSection.h"
 
 #include "kubernetes/ui/crd/CRDSymbolLabel.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -60,8 +61,11 @@ CRDGroupSection::CRDGroupSection(const CRDGroup &group, QWidget *parent)
         row->setContentsMargins(28, 4, 8, 4);
         row->setSpacing(6);
         row->addWidget(crdSymbolLabel(u"cube.transparent"_s, QColor(0x6E, 0x6E, 0x6E), 9, line, 11));
-        auto *title = new QLabel(crdTitle(crd), line);
+        // One line: a kind wider than the column ends in "…" instead of widening it.
+        auto *title = new ElidedLabel(line);
         title->setTextFormat(Qt::PlainText);
+        title->setFullText(crdTitle(crd));
+        title->setToolTip({});
         row->addWidget(title, 1);
         lines->addWidget(line);
         m_lines << line;
@@ -131,6 +135,10 @@ bool CRDGroupSection::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::MouseButtonRelease
         || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    // As a button: a press dragged off the header or line before release does nothing.
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (target && !target->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
         return QWidget::eventFilter(watched, event);
     if (watched == m_header) {
         toggle();
