@@ -276,6 +276,12 @@ QString loginShell()
     return QStringLiteral("/bin/bash");
 }
 
+QString localShellProgram(const QProcessEnvironment &applicationEnvironment)
+{
+    const QString named = applicationEnvironment.value(QStringLiteral("SHELL"));
+    return !named.isEmpty() && QFileInfo(named).isExecutable() ? named : loginShell();
+}
+
 TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironment, const LocalShellOptions &options)
 {
     TerminalCommand command;
@@ -293,10 +299,8 @@ TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironm
     }
 
     command.program = options.shell;
-    if (command.program.isEmpty()) {
-        const QString named = applicationEnvironment.value(QStringLiteral("SHELL"));
-        command.program = !named.isEmpty() && QFileInfo(named).isExecutable() ? named : loginShell();
-    }
+    if (command.program.isEmpty())
+        command.program = localShellProgram(applicationEnvironment);
     command.arguments = {QStringLiteral("-l")};
     // Not the folder the program was started from.
     command.workingDirectory = command.environment.value(QStringLiteral("HOME"), QDir::homePath());

@@ -89,6 +89,9 @@ TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironm
 // The login shell from the password database, else /bin/bash.
 QString loginShell();
 
+// The shell a local terminal starts: $SHELL when it names a program, else the login shell.
+QString localShellProgram(const QProcessEnvironment &applicationEnvironment);
+
 // Paths quoted for a POSIX shell ('…' with every ' as '\''), joined by one space.
 QString shellQuotedPaths(const QStringList &paths);
 

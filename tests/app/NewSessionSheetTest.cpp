@@ -579,11 +579,22 @@ private slots:
         state.closeTab(opened->id, true);
     }
 
-    // Editing the local session shows its card, naming the shell a local terminal runs.
+    // Editing the local session shows its card, naming the shell a local terminal runs: $SHELL
+    // when it names a program, else the login shell.
+    void localCardNamesTheLoginShell_data()
+    {
+        QTest::addColumn<QByteArray>("inherited");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no such program") << QByteArray("/bin/inherited-shell") << TerminalLaunch::loginShell();
+        QTest::newRow("a program") << QByteArray("/bin/sh") << QStringLiteral("/bin/sh");
+    }
+
     void localCardNamesTheLoginShell()
     {
+        QFETCH(QByteArray, inherited);
+        QFETCH(QString, shown);
         const QByteArray shellBefore = qgetenv("SHELL");
-        qputenv("SHELL", "/bin/inherited-shell");
+        qputenv("SHELL", inherited);
         auto view = makeView();
         AppState &state = view->appState();
         const auto cleanup = qScopeGuard([&] {
@@ -597,7 +608,7 @@ private slots:
         QVERIFY(local);
         state.navigation().setEditingSession(*local);
         QTRY_VERIFY(sheet(*view));
-        const QString line = "Local terminal on this device · " + TerminalLaunch::loginShell();
+        const QString line = "Local terminal on this device · " + shown;
         QTRY_VERIFY(std::ranges::any_of(sheet(*view)->findChildren<QLabel *>(),
                                         [&](QLabel *label) { return label->text() == line; }));
         // The card carries the local system's logo, as the LOCAL folder does elsewhere.

@@ -607,8 +607,8 @@ QWidget *NewSessionSheet::buildConnectionSection()
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
         row->addWidget(symbol(QStringLiteral("applelogo"), muted, 14));
-        // The shell a local terminal runs, not whatever $SHELL this process inherited.
-        const QString shell = TerminalLaunch::loginShell();
+        // The shell a local terminal runs: a $SHELL that names no program is not what starts.
+        const QString shell = TerminalLaunch::localShellProgram(QProcessEnvironment::systemEnvironment());
         row->addWidget(column({text(QStringLiteral("My Computer"), 13, primary, QFont::Medium),
                                text(QStringLiteral("Local terminal on this device · ") + shell, 11, secondary)},
                               2),
