@@ -4,6 +4,7 @@
 #include "core/ShellQuoting.h"
 #include "console/AppLogger.h"
 #include "sftp/SFTPDragStaging.h"
+#include "terminal/SSHControlSocket.h"
 #include "sftp/SFTPLocalFiles.h"
 
 #include <QCoro/QCoroTimer>
@@ -262,6 +263,25 @@ private slots:
         const QString session = " sessionId=" + browser->session().id.toString(QUuid::WithoutBraces).toUpper().left(8)
             + " keychainPwdPresent=";
         QVERIFY2(authLine(session).contains(session), qPrintable(authLine(session)));
+        // The second line: the browser's commands ride on the session's master connection,
+        // which the listing left behind.
+        const QString master = sshControlSocketPath(browser->session().host,
+                                                    browser->session().port == 0 ? 22 : browser->session().port,
+                                                    browser->session().username);
+        mark = AppLogger::shared().logs().size();
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        const auto reuseLines = [&mark] {
+            QStringList lines;
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            for (qsizetype i = mark; i < logs.size(); ++i)
+                if (logs[i].source == LogSource::security && logs[i].text.startsWith("[sftp-auth-diag] ControlMaster"))
+                    lines << logs[i].text;
+            return lines;
+        };
+        QVERIFY2(reuseLines().contains("[sftp-auth-diag] ControlMaster socket found at '" + master
+                                       + "'. SFTP SSH will attempt to reuse it (ControlMaster=auto). If reuse "
+                                         "succeeds, no re-auth needed."),
+                 qPrintable(reuseLines().join(u'\n')));
 
         QTemporaryDir dir;
         const QString socket = dir.filePath("agent.sock");
