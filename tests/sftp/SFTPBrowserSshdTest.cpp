@@ -3,7 +3,10 @@
 
 #include "core/ShellQuoting.h"
 #include "console/AppLogger.h"
+#include "security/SecurityPolicy.h"
+#include "security/VaultClient.h"
 #include "sftp/SFTPDragStaging.h"
+#include "terminal/SSHControlSocket.h"
 #include "sftp/SFTPLocalFiles.h"
 
 #include <QCoro/QCoroTimer>
@@ -262,6 +265,25 @@ private slots:
         const QString session = " sessionId=" + browser->session().id.toString(QUuid::WithoutBraces).toUpper().left(8)
             + " keychainPwdPresent=";
         QVERIFY2(authLine(session).contains(session), qPrintable(authLine(session)));
+        // The second line: the browser's commands ride on the session's master connection,
+        // which the listing left behind.
+        const QString master = sshControlSocketPath(browser->session().host,
+                                                    browser->session().port == 0 ? 22 : browser->session().port,
+                                                    browser->session().username);
+        mark = AppLogger::shared().logs().size();
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        const auto reuseLines = [&mark] {
+            QStringList lines;
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            for (qsizetype i = mark; i < logs.size(); ++i)
+                if (logs[i].source == LogSource::security && logs[i].text.startsWith("[sftp-auth-diag] ControlMaster"))
+                    lines << logs[i].text;
+            return lines;
+        };
+        QVERIFY2(reuseLines().contains("[sftp-auth-diag] ControlMaster socket found at '" + master
+                                       + "'. SFTP SSH will attempt to reuse it (ControlMaster=auto). If reuse "
+                                         "succeeds, no re-auth needed."),
+                 qPrintable(reuseLines().join(u'\n')));
 
         QTemporaryDir dir;
         const QString socket = dir.filePath("agent.sock");
@@ -289,6 +311,42 @@ private slots:
         const QString empty = QStringLiteral(" agentSocketExists=true agentIdentities=0 "
                               "agentIdentityList=agent empty (no identities loaded) controlMasterPath=");
         QVERIFY2(authLine(empty).contains(empty), qPrintable(authLine(empty)));
+    }
+
+    // Keys only: a session with a Vault reference is logged in without its secret, which is
+    // not even looked up, and ssh gets nothing to answer a password prompt with.
+    void keysOnlyLooksUpNoPassword()
+    {
+        SecurityPolicy policy(*f.m_defaults);
+        policy.setForceKeyOnlyAuthentication(true);
+        const auto restore = qScopeGuard([&policy] { policy.setForceKeyOnlyAuthentication(false); });
+        SFTPBrowser::Environment e = f.environment();
+        e.resolvePassword = nullptr; // the browser's own lookup, through the Vault
+        e.policy = &policy;
+        auto asked = std::make_shared<bool>(false);
+        e.vault = [asked] {
+            *asked = true;
+            return VaultContext{};
+        };
+        Session s = f.session();
+        s.id = QUuid::createUuid(); // its own lines, apart from the shared browser's
+        s.secretRef = QStringLiteral("vault:kv/ops#password");
+        const QString mine = QStringLiteral(" sessionId=") + s.id.toString(QUuid::WithoutBraces).toUpper().left(8) + u' ';
+        const qsizetype mark = AppLogger::shared().logs().size();
+        auto browser = f.open(s, e);
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        QCOMPARE(browser->currentPath(), f.m_tree);
+        QVERIFY(!*asked);
+        bool authLogged = false;
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        for (qsizetype i = mark; i < logs.size(); ++i) {
+            const QString &text = logs[i].text;
+            if (text.startsWith(QStringLiteral("[sftp-auth-diag] host=")) && text.contains(mine)) {
+                QVERIFY2(text.contains(QStringLiteral(" keychainPwdPresent=NO forceKeyOnly=true ")), qPrintable(text));
+                authLogged = true;
+            }
+        }
+        QVERIFY(authLogged);
     }
 
     // A listing of a missing folder fails with the remote reason and keeps the last one.

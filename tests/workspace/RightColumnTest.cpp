@@ -45,6 +45,7 @@
 #include <QPainter>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1887,6 +1888,32 @@ private slots:
         KubernetesInspectorContainer unbound(std::nullopt, services);
         inspector.inspect({cluster, K8sResource::pods, u"x"_s});
         QVERIFY(unbound.showsEmptyState());
+    }
+
+    // Nothing inspected: the faded Kubernetes logo over two centred lines in the muted grey.
+    void emptyStateShowsTheFadedLogoAndItsWords()
+    {
+        KubernetesStore store;
+        K8sInspectorStore inspector(store);
+        KubernetesInspectorContainer::Services services;
+        services.inspector = &inspector;
+        KubernetesInspectorContainer container(QUuid::createUuid(), services);
+        QVERIFY(container.showsEmptyState());
+        const QWidget *empty = container.findChild<QWidget *>(u"InspectorEmptyState"_s);
+        QVERIFY(empty);
+        const QList<QLabel *> labels = empty->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        const QLabel *logo = labels[0];
+        QLabel *words = labels[1];
+        words->ensurePolished();
+        QCOMPARE(logo->pixmap().deviceIndependentSize().toSize(), QSize(24, 24));
+        const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(logo->graphicsEffect());
+        QVERIFY(fade);
+        QCOMPARE(fade->opacity(), 0.4);
+        QCOMPARE(words->text(), u"Select a resource\nto inspect"_s);
+        QCOMPARE(words->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QCOMPARE(words->palette().color(QPalette::WindowText), QColor(u"#A0A0A0"_s));
+        QCOMPARE(words->font().pixelSize(), 11);
     }
 
     // The inspector pane belongs to the cluster's workspace, which another sidebar section takes
