@@ -894,7 +894,8 @@ private slots:
         AutomationLandingView landing(*f.store);
         landing.resize(360, 650);
         landing.show();
-        QTRY_VERIFY(landing.widget()->width() <= landing.viewport()->width());
+        // Laid out, the page is exactly as wide as the view.
+        QTRY_COMPARE(landing.widget()->width(), landing.viewport()->width());
         QCOMPARE(landing.horizontalScrollBar()->maximum(), 0);
         for (const char *line :
              {"No active findings across cluster components.", "Pin operations from their detail view to surface them here."}) {
