@@ -905,6 +905,9 @@ private slots:
                     label = candidate;
             QVERIFY2(label, line);
             QVERIFY2(label->mapTo(&landing, QPoint(label->width(), 0)).x() <= 360 - 28, line);
+            // The whole text shows, on as many lines as it takes.
+            QVERIFY2(label->minimumSizeHint().width() <= label->width(), line);
+            QTRY_VERIFY2(label->heightForWidth(label->width()) <= label->height(), line);
         }
     }
 
