@@ -34,7 +34,6 @@ StatusLook look(DataTruthStatus status)
     return {dataTruthDimGrey, "minus.circle"};
 }
 
-// The locale's long time format without its time zone: hours, minutes and seconds.
 } // namespace
 
 QList<DataTruthStatus> allDataTruthStatuses()

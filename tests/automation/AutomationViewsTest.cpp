@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -881,6 +882,33 @@ private slots:
         QCOMPARE(texts.at(allClear + 2), "IN FLIGHT");
         QVERIFY(!landing.findChild<QPushButton *>("sweepButton"));
         QVERIFY(qAbs(landing.findChild<QLabel *>("allClear")->font().letterSpacing() - 0.6) < 0.02);
+    }
+
+    // Beside the inspector in a 1000-point window the dashboard has some 360 points: it scrolls
+    // up and down only, its long lines wrapping instead of running off to the side.
+    void narrowLandingScrollsOnlyDown()
+    {
+        AutomationFixture f;
+        f.kubernetes.setClusters({});
+        QTRY_VERIFY(f.store->operations().isEmpty());
+        AutomationLandingView landing(*f.store);
+        landing.resize(360, 650);
+        landing.show();
+        // Laid out, the page is exactly as wide as the view.
+        QTRY_COMPARE(landing.widget()->width(), landing.viewport()->width());
+        QCOMPARE(landing.horizontalScrollBar()->maximum(), 0);
+        for (const char *line :
+             {"No active findings across cluster components.", "Pin operations from their detail view to surface them here."}) {
+            QLabel *label = nullptr;
+            for (QLabel *candidate : landing.findChildren<QLabel *>())
+                if (candidate->text() == QLatin1StringView(line))
+                    label = candidate;
+            QVERIFY2(label, line);
+            QVERIFY2(label->mapTo(&landing, QPoint(label->width(), 0)).x() <= 360 - 28, line);
+            // The whole text shows, on as many lines as it takes.
+            QVERIFY2(label->minimumSizeHint().width() <= label->width(), line);
+            QTRY_VERIFY2(label->heightForWidth(label->width()) <= label->height(), line);
+        }
     }
 
     // The open-issues row: the chips and "→ Issues" sit at the column's right edge 12 apart,

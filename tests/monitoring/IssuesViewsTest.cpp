@@ -779,6 +779,75 @@ private slots:
         QCOMPARE(part->findChild<QLabel *>(u"message"_s)->text(), u"Message 1"_s);
     }
 
+    // The ordering column's title is light with a chevron for its direction, the others grey
+    // without one; a click anywhere in a title cell, right of its text too, picks or flips.
+    void titlesMarkTheOrderingColumn()
+    {
+        IssueColumnWidths widths;
+        IssueSort sort;
+        std::unique_ptr<IssueColumnHeaderRow> header;
+        header = std::make_unique<IssueColumnHeaderRow>(widths, sort, [&](IssueSort next) {
+            sort = next;
+            header->setSort(next);
+        });
+        header->resize(1200, 34);
+        header->show();
+        struct Look {
+            QImage image;
+            int brightest = 0; // the highest red level of its ink
+            int inkRight = -1; // the rightmost column with ink
+        };
+        const auto look = [&header](const char *name) {
+            auto *cell = header->findChild<QWidget *>(QString::fromLatin1(name));
+            Look out;
+            out.image = header->grab(cell->geometry()).toImage();
+            const QColor ground(0x1F, 0x21, 0x26);
+            for (int y = 0; y < out.image.height(); ++y)
+                for (int x = 0; x < out.image.width(); ++x) {
+                    const QColor c = out.image.pixelColor(x, y);
+                    if (qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green())
+                            + qAbs(c.blue() - ground.blue())
+                        < 60)
+                        continue;
+                    out.brightest = std::max(out.brightest, c.red());
+                    out.inkRight = std::max(out.inkRight, x);
+                }
+            return out;
+        };
+        const auto click = [&header](const char *name) {
+            auto *cell = header->findChild<QWidget *>(QString::fromLatin1(name));
+            QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(cell->width() - 3, cell->height() / 2));
+        };
+
+        const Look dateDown = look("title.date");
+        const Look statusPlain = look("title.status");
+        QVERIFY2(dateDown.brightest >= 0xE0, qPrintable(QString::number(dateDown.brightest)));
+        QVERIFY2(statusPlain.brightest <= 0xA8, qPrintable(QString::number(statusPlain.brightest)));
+
+        click("title.date");
+        QCOMPARE(sort, (IssueSort{IssueSortColumn::date, false}));
+        const Look dateUp = look("title.date");
+        QVERIFY(dateUp.image != dateDown.image);
+        QCOMPARE(dateUp.inkRight, dateDown.inkRight);
+        click("title.date");
+        QCOMPARE(sort, (IssueSort{IssueSortColumn::date, true}));
+        QCOMPARE(look("title.date").image, dateDown.image);
+
+        // Another column takes the order newest first, whatever the direction was.
+        header->setSort(sort = {IssueSortColumn::date, false});
+        click("title.status");
+        QCOMPARE(sort, (IssueSort{IssueSortColumn::status, true}));
+        const Look dateGrey = look("title.date");
+        const Look statusDown = look("title.status");
+        QVERIFY2(dateGrey.brightest <= 0xA8, qPrintable(QString::number(dateGrey.brightest)));
+        QVERIFY2(dateGrey.inkRight + 10 <= dateDown.inkRight, qPrintable(QString::number(dateGrey.inkRight)));
+        QVERIFY(statusDown.brightest >= 0xE0);
+        QVERIFY(statusDown.inkRight >= statusPlain.inkRight + 10);
+        click("title.status");
+        QCOMPARE(sort, (IssueSort{IssueSortColumn::status, false}));
+        QVERIFY(look("title.status").image != statusDown.image);
+    }
+
     void dividersResizeTheirColumnOnRelease()
     {
         IssueColumnWidths widths;

@@ -395,7 +395,8 @@ void AutomationLandingView::build(QVBoxLayout *column)
         badge->addWidget(allClear);
         badge->addStretch(1);
         rows->addLayout(badge);
-        rows->addWidget(text(u"No active findings across cluster components."_s, primary, 14, 500));
+        // Long lines wrap: beside the inspector the dashboard may be narrower than they are.
+        rows->addWidget(text(u"No active findings across cluster components."_s, primary, 14, 500, true));
         if (!operations.isEmpty()) {
             const Operation first = operations.first();
             const QList<OperationRun> runs = store().runs(first.id);
@@ -455,7 +456,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
         if (store().pinnedOperationIDs().contains(op.id))
             pins.append(op);
     if (pins.isEmpty()) {
-        QLabel *hint = text(u"Pin operations from their detail view to surface them here."_s, muted, 12);
+        QLabel *hint = text(u"Pin operations from their detail view to surface them here."_s, muted, 12, 400, true);
         hint->setContentsMargins(0, 6, 0, 6);
         pinned->addWidget(hint);
     } else {
