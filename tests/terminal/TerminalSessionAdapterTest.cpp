@@ -14,6 +14,7 @@
 #include "terminal/ui/TerminalRemoteFeatures.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
@@ -96,6 +97,16 @@ private slots:
         SudoSaveOfferDialog *offer = nullptr;
         QTRY_VERIFY((offer = view.findChild<SudoSaveOfferDialog *>()) != nullptr);
         test::saveShot(*offer, QStringLiteral("sudo-save-offer"));
+        const QStringList texts = [&] {
+            QStringList all;
+            for (const QLabel *label : offer->findChildren<QLabel *>())
+                all << label->text();
+            return all;
+        }();
+        QVERIFY2(texts.contains("Store the sudo password for ops@db1 in the Keychain so OBRE can fill it with your "
+                                "password next time. It is kept separate from your SSH credential."),
+                 qPrintable(texts.join(" | ")));
+        QCOMPARE(offer->passwordField()->placeholderText(), "sudo password");
         offer->passwordField()->setText("pw");
         offer->accept();
         QVERIFY(store.exists("db1", 22, "ops"));
