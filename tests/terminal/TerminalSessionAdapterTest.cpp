@@ -103,7 +103,7 @@ private slots:
                 all << label->text();
             return all;
         }();
-        QVERIFY2(texts.contains("Store the sudo password for ops@db1 in the Keychain so OBRE can fill it with your "
+        QVERIFY2(texts.contains("Store the sudo password for ops@db1 in the keyring so OBRE can fill it with your "
                                 "password next time. It is kept separate from your SSH credential."),
                  qPrintable(texts.join(" | ")));
         QCOMPARE(offer->passwordField()->placeholderText(), "sudo password");

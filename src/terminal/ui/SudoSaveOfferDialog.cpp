@@ -18,7 +18,7 @@ SudoSaveOfferDialog::SudoSaveOfferDialog(const SudoPromptFiller::Scope &scope, Q
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *text = new QLabel(tr("Store the sudo password for %1@%2 in the Keychain so OBRE can fill it with your "
+    auto *text = new QLabel(tr("Store the sudo password for %1@%2 in the keyring so OBRE can fill it with your "
                                "password next time. It is kept separate from your SSH credential.")
                                 .arg(scope.user, scope.host),
                             this);
