@@ -1080,6 +1080,48 @@ private slots:
         QCOMPARE(cells.runAt(cell, runs, named.styles.at(name), Qt::AlignLeft, iconEnd + 5.5), 1);
     }
 
+    // The health decides the dot and the word, in one colour: a running pod reads healthy, a failed
+    // one failed, a short deployment with a pending pod progressing, without one degraded, and an
+    // application with nothing in it unknown.
+    void applicationHealthCells()
+    {
+        const auto pod = [](const char *phase) {
+            return std::make_shared<const kube::Pod>(decoded<kube::Pod>(
+                QByteArray("{\"metadata\":{\"name\":\"web-1\",\"namespace\":\"shop\"},\"status\":{\"phase\":\"")
+                + phase + "\"}}"));
+        };
+        const auto shortDeployment = decoded<kube::Deployment>(
+            R"({"metadata":{"name":"web","namespace":"shop"},"spec":{"replicas":2},"status":{"readyReplicas":1}})");
+        struct Case {
+            const char *name;
+            QList<kube::SharedPod> pods;
+            bool shortWorkload;
+            const char *word;
+            const char *color;
+        };
+        const Case cases[] = {
+            {"nothing", {}, false, "Unknown", "#6B7280"},
+            {"running", {pod("Running")}, false, "Healthy", "#34C759"},
+            {"failed pod", {pod("Failed")}, false, "Failed", "#F87171"},
+            {"short with pending pod", {pod("Pending")}, true, "Progressing", "#3B82F6"},
+            {"short without pods", {}, true, "Degraded", "#F59E0B"},
+        };
+        const int word = columnOf(K8sResource::applications, "status2");
+        for (const Case &c : cases) {
+            kube::KubernetesApplication app;
+            app.name = QStringLiteral("web");
+            app.namespaceName = QStringLiteral("shop");
+            app.pods = c.pods;
+            if (c.shortWorkload)
+                app.editParts().deployments = {shortDeployment};
+            const K8sRow row =
+                K8sKindRegistry::shared().table(K8sResource::applications)->row(&app, QDateTime::currentDateTimeUtc());
+            QVERIFY2(row.texts.at(word) == QLatin1StringView(c.word), c.name);
+            QVERIFY2(hex(row.styles.at(word).color) == QLatin1StringView(c.color), c.name);
+            QVERIFY2(row.statusColor.compare(QLatin1StringView(c.color), Qt::CaseInsensitive) == 0, c.name);
+        }
+    }
+
     // An event shows its type as a symbol, the involved object's name alone, and when it last
     // happened; without a last time the age is "—" whatever else the event carries.
     void eventCells()
