@@ -857,7 +857,8 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequ
         }
         report(event);
         const bool retry = result.status == RunbookStepStatus::failed && attempt < maxAttempts && result.exitCode
-                           && isRetriedExitCode(*result.exitCode) && !result.stderrHead.contains(u"timed out");
+                           && isRetriedExitCode(*result.exitCode) && !result.stderrHead.contains(u"timed out")
+                           && !m_cancelled;
         if (!retry)
             break;
         co_await pause(backoff);
