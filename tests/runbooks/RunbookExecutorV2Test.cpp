@@ -931,7 +931,7 @@ private slots:
     }
 
     // Requests of parallel targets wait their turn, one on screen; "Cancel" after an earlier
-    // failure leaves the target failed.
+    // failure ends that target cancelled, the confirmed one stays failed.
     void confirmationsQueueAndKeepFailures()
     {
         m_runs->behaviour = [](FakeRun &run) { run.exit(run.request.step.title == u"breaks" ? 1 : 0); };
@@ -957,9 +957,13 @@ private slots:
         QVERIFY(waitForResult());
         for (const auto &target : targets) {
             const auto &r = resultOf(target);
-            QCOMPARE(r.status, RunbookRunStatus::failed);
-            if (r.targetName == first.targetName)
+            const bool cancelled = r.targetName == first.targetName;
+            QCOMPARE(r.status, cancelled ? RunbookRunStatus::cancelled : RunbookRunStatus::failed);
+            if (cancelled) {
+                QCOMPARE(r.stepResults.size(), 2);
+                QCOMPARE(r.stepResults.last().status, RunbookStepStatus::cancelled);
                 QCOMPARE(r.stepResults.last().stdoutHead, u"cancelled by operator"_s);
+            }
         }
         QCOMPARE(m_runs->started.size(), 3);
     }

@@ -1261,6 +1261,14 @@ private slots:
         QCOMPARE(labels, (QStringList{u"CPU"_s, u"RAM"_s, u"GPU"_s, u"Disk"_s}));
         QCOMPARE(cards.last().valueText, u"1.2 TB"_s);
         QCOMPARE(cards.last().detail, u"of 2.0 TB \u00B7 / root"_s);
+        // The bar and tint read used over size, also where df's available space says otherwise.
+        reading.diskAvailGB = 700;
+        QCOMPARE(resourceUsageCards({std::nullopt, false, reading}).last().fraction, 0.6);
+        reading.diskUsedGB = 1500;
+        reading.diskAvailGB = 100;
+        const DashboardCardData full = resourceUsageCards({std::nullopt, false, reading}).last();
+        QCOMPARE(full.fraction, 0.75);
+        QCOMPARE(full.tint, u"#6366F1"_s);
         // While probing the reading is not shown, nor its total.
         HostInventory inventory;
         inventory.diskSummary = u"1.8T total"_s;
@@ -1311,6 +1319,17 @@ private slots:
         panel.selectTab(DashboardViewTab::overview);
         QCOMPARE(panel.findChildren<DashUsageCard *>(), before);
         QVERIFY(!cpu->isHidden());
+        // The panel's disk card fills by used over size (df would say 94 %, red).
+        reading.diskUsedGB = 1500;
+        reading.diskTotalGB = 2000;
+        reading.diskAvailGB = 100;
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        DashUsageCard *disk = panel.findChild<DashUsageCard *>(u"usageCard-Disk"_s);
+        QCOMPARE(disk->data().fraction, 0.75);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(disk->valueProgress(), 1.0);
+        saveShot(panel, u"host-column-disk-card"_s);
     }
 
     // Each usage card opens the host's monitoring page at its own section; without a window

@@ -778,9 +778,8 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
             const ConfirmationOutcome outcome = co_await requestConfirmation(step, target, state);
             if (outcome == ConfirmationOutcome::cancelled) {
                 result.stepResults << endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled by operator"));
-                // An earlier failure still decides: a stopped run is not a successful one.
-                if (status != RunbookRunStatus::failed)
-                    status = RunbookRunStatus::cancelled;
+                // The operator's "Cancel" names how the target ended, even after an earlier failure.
+                status = RunbookRunStatus::cancelled;
                 break;
             }
         }
