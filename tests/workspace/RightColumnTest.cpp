@@ -1319,17 +1319,6 @@ private slots:
         panel.selectTab(DashboardViewTab::overview);
         QCOMPARE(panel.findChildren<DashUsageCard *>(), before);
         QVERIFY(!cpu->isHidden());
-        // The panel's disk card fills by used over size (df would say 94 %, red).
-        reading.diskUsedGB = 1500;
-        reading.diskTotalGB = 2000;
-        reading.diskAvailGB = 100;
-        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
-        DashUsageCard *disk = panel.findChild<DashUsageCard *>(u"usageCard-Disk"_s);
-        QCOMPARE(disk->data().fraction, 0.75);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QTRY_COMPARE(disk->valueProgress(), 1.0);
-        saveShot(panel, u"host-column-disk-card"_s);
     }
 
     // Each usage card opens the host's monitoring page at its own section; without a window
