@@ -101,15 +101,8 @@ QList<DashboardCardData> resourceUsageCards(const HostDashboardInputs &inputs)
             cards.append(*card);
     }
     const bool probing = inputs.metricsProbing || !inputs.metrics;
-    if (!probing && !cards.isEmpty()) {
-        DashboardCardData &disk = cards.last();
-        if (inputs.metrics->diskTotalGB)
-            disk.detail = u"of "_s + diskSizeText(*inputs.metrics->diskTotalGB) + u" \u00B7 / root"_s;
-        // The column's bar is used over size; df's capacity (used over used plus available,
-        // rounded up) reads higher on a disk with reserved blocks.
-        disk.fraction = usageFraction(inputs.metrics->diskUsedGB, inputs.metrics->diskTotalGB);
-        disk.tint = usageTint(disk.fraction, 0.9, 0.75, dashboardColors::indigo);
-    }
+    if (!probing && inputs.metrics->diskTotalGB && !cards.isEmpty())
+        cards.last().detail = u"of "_s + diskSizeText(*inputs.metrics->diskTotalGB) + u" \u00B7 / root"_s;
     return cards;
 }
 

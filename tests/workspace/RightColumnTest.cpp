@@ -1261,14 +1261,6 @@ private slots:
         QCOMPARE(labels, (QStringList{u"CPU"_s, u"RAM"_s, u"GPU"_s, u"Disk"_s}));
         QCOMPARE(cards.last().valueText, u"1.2 TB"_s);
         QCOMPARE(cards.last().detail, u"of 2.0 TB \u00B7 / root"_s);
-        // The bar and tint read used over size, also where df's available space says otherwise.
-        reading.diskAvailGB = 700;
-        QCOMPARE(resourceUsageCards({std::nullopt, false, reading}).last().fraction, 0.6);
-        reading.diskUsedGB = 1500;
-        reading.diskAvailGB = 100;
-        const DashboardCardData full = resourceUsageCards({std::nullopt, false, reading}).last();
-        QCOMPARE(full.fraction, 0.75);
-        QCOMPARE(full.tint, u"#6366F1"_s);
         // While probing the reading is not shown, nor its total.
         HostInventory inventory;
         inventory.diskSummary = u"1.8T total"_s;

@@ -14,6 +14,24 @@ QString percentText(double value)
     return QString::asprintf("%.0f%%", value);
 }
 
+std::optional<double> ratio(std::optional<double> used, std::optional<double> total)
+{
+    if (!used || !total || *total <= 0)
+        return std::nullopt;
+    return std::min(*used / *total, 1.0);
+}
+
+QString levelTint(std::optional<double> fraction, double alarm, double warning, const QString &calm)
+{
+    if (!fraction)
+        return calm;
+    if (*fraction > alarm)
+        return c::red;
+    if (*fraction > warning)
+        return c::amber;
+    return calm;
+}
+
 bool hasGpu(const std::optional<HostInventory> &inventory)
 {
     return inventory && inventory->gpuModel && !inventory->gpuModel->isEmpty();
@@ -63,24 +81,6 @@ DashboardCardData gpuCard(const HostDashboardInputs &in)
 
 } // namespace
 
-std::optional<double> usageFraction(std::optional<double> used, std::optional<double> total)
-{
-    if (!used || !total || *total <= 0)
-        return std::nullopt;
-    return std::min(*used / *total, 1.0);
-}
-
-QString usageTint(std::optional<double> fraction, double alarm, double warning, const QString &calm)
-{
-    if (!fraction)
-        return calm;
-    if (*fraction > alarm)
-        return c::red;
-    if (*fraction > warning)
-        return c::amber;
-    return calm;
-}
-
 QString memorySizeText(double gigabytes)
 {
     if (gigabytes >= 10)
@@ -121,15 +121,15 @@ QList<DashboardCardData> metricCards(const HostDashboardInputs &in)
     cpu.valueText = value(cpuPercent, percentText);
     if (cpuPercent)
         cpu.fraction = std::min(*cpuPercent / 100, 1.0);
-    cpu.tint = usageTint(cpu.fraction, 0.85, 0.6, c::blue);
+    cpu.tint = levelTint(cpu.fraction, 0.85, 0.6, c::blue);
     if (in.inventory && in.inventory->cpuCores)
         cpu.detail = QString::number(*in.inventory->cpuCores) + u" cores"_s;
 
     DashboardCardData ram{u"memorychip"_s, u"RAM"_s, {}, std::nullopt, {}, std::nullopt, DashboardSection::ram};
     ram.valueText = value(m ? m->ramUsedGB : std::nullopt, memorySizeText);
     if (m)
-        ram.fraction = usageFraction(m->ramUsedGB, m->ramTotalGB);
-    ram.tint = usageTint(ram.fraction, 0.85, 0.7, c::teal);
+        ram.fraction = ratio(m->ramUsedGB, m->ramTotalGB);
+    ram.tint = levelTint(ram.fraction, 0.85, 0.7, c::teal);
     if (m && m->ramTotalGB)
         ram.detail = u"of "_s + memorySizeText(*m->ramTotalGB);
     else if (in.inventory && in.inventory->ramGB && *in.inventory->ramGB > 0)
@@ -140,7 +140,7 @@ QList<DashboardCardData> metricCards(const HostDashboardInputs &in)
     if (m)
         if (const std::optional<double> percent = m->diskPercent())
             disk.fraction = std::min(*percent / 100, 1.0);
-    disk.tint = usageTint(disk.fraction, 0.9, 0.75, c::indigo);
+    disk.tint = levelTint(disk.fraction, 0.9, 0.75, c::indigo);
     if (m && m->diskTotalGB)
         disk.detail = u"of "_s + diskSizeText(*m->diskTotalGB) + u" \u00B7 /"_s;
     else if (in.inventory && in.inventory->diskSummary)

@@ -52,10 +52,6 @@ struct HostDashboardInputs {
     std::optional<HostRuntimeMetrics> metrics; // present only while the reading is available
 };
 
-// used / total capped at 1; none without both or with a total of 0 or less.
-std::optional<double> usageFraction(std::optional<double> used, std::optional<double> total);
-// red above alarm, amber above warning (both strict), otherwise calm; calm without a fraction.
-QString usageTint(std::optional<double> fraction, double alarm, double warning, const QString &calm);
 QString memorySizeText(double gigabytes);
 QString diskSizeText(double gigabytes);
 // A GPU memory figure given in megabytes.
