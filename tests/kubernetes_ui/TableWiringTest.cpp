@@ -5,6 +5,9 @@
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/DaemonSet.h"
 #include "kubernetes/models/ClusterRole.h"
+#include "kubernetes/models/ClusterRoleBinding.h"
+#include "kubernetes/models/Role.h"
+#include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/ReplicaSet.h"
@@ -349,6 +352,43 @@ private slots:
         QVERIFY(!f.inspector.inspected());
         QVERIFY(AppLogger::shared().isVisible());
         AppLogger::shared().setVisible(false);
+    }
+
+    // The access kinds' "Edit" opens their object too, an object without namespace in "default".
+    void editOpensAccessObjects_data()
+    {
+        QTest::addColumn<int>("resource");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("cluster role") << int(K8sResource::clusterRoles)
+                                      << u"/apis/rbac.authorization.k8s.io/v1/clusterroles/admin"_s;
+        QTest::newRow("cluster role binding") << int(K8sResource::clusterRoleBindings)
+                                              << u"/apis/rbac.authorization.k8s.io/v1/clusterrolebindings/admin"_s;
+        QTest::newRow("role without namespace") << int(K8sResource::roles)
+                                                << u"/apis/rbac.authorization.k8s.io/v1/namespaces/default/roles/admin"_s;
+        QTest::newRow("role binding") << int(K8sResource::roleBindings)
+                                      << u"/apis/rbac.authorization.k8s.io/v1/namespaces/default/rolebindings/admin"_s;
+    }
+
+    void editOpensAccessObjects()
+    {
+        QFETCH(int, resource);
+        QFETCH(QString, path);
+        WorkspaceFixture f;
+        const char *admin = R"({"metadata": {"name": "admin"}})";
+        f.store.mergeListing(f.record.id, QList<kube::ClusterRole>{decodedObject<kube::ClusterRole>(admin)});
+        f.store.mergeListing(f.record.id, QList<kube::ClusterRoleBinding>{decodedObject<kube::ClusterRoleBinding>(admin)});
+        f.store.mergeListing(f.record.id, QList<kube::Role>{decodedObject<kube::Role>(admin)});
+        f.store.mergeListing(f.record.id, QList<kube::RoleBinding>{decodedObject<kube::RoleBinding>(admin)});
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, f.services());
+        KubernetesClusterWorkspaceView &view = *f.view;
+        view.state().select(K8sResource(resource));
+        runEntry(view.rowMenu(K8sResource(resource), uidOf(*view.kindPage(K8sResource(resource)), u"admin"_s)),
+                 u"Edit"_s);
+        QVERIFY(f.store.isDrawerOpen());
+        const auto &session = f.store.activeYAMLSession();
+        QVERIFY(session);
+        QCOMPARE(session->clusterId, f.record.id);
+        QCOMPARE(session->path, path);
     }
 
     void ingressWebUIFromClickOrMenu()

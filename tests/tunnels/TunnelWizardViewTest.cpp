@@ -390,6 +390,34 @@ private slots:
         QCOMPARE(empty.lineEdit()->text(), QStringLiteral("2222"));
     }
 
+    // The local-port chevron offers the seven services whatever was typed; choosing one hands
+    // both ports over, each time, and leaves the text to the caller.
+    void servicePresetMenuOffersEveryService()
+    {
+        ServicePresetComboBox box(QStringLiteral("Local port number *"), QColor(0xF5, 0x9E, 0x0B));
+        box.show();
+        box.lineEdit()->setText(QStringLiteral("8000"));
+        QSignalSpy chosen(&box, &ServicePresetComboBox::presetSelected);
+        QToolButton *chevron = box.findChild<QToolButton *>();
+        QVERIFY(chevron);
+        for (int round = 0; round < 2; ++round) {
+            QStringList offered;
+            QTimer::singleShot(0, [&offered] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction *action : menu->actions())
+                    offered << action->text().section(QStringLiteral("  "), 0, 0);
+                menu->actions().at(3)->trigger();
+                menu->close();
+            });
+            chevron->click();
+            QCOMPARE(offered, (QStringList{"HTTP", "HTTPS", "MySQL", "PostgreSQL", "RDP", "VNC", "Redis"}));
+            QCOMPARE(chosen.count(), round + 1);
+            QCOMPARE(chosen.at(round), (QVariantList{QStringLiteral("15432"), QStringLiteral("5432")}));
+            QCOMPARE(box.lineEdit()->text(), QStringLiteral("8000"));
+        }
+    }
+
     // The presets button's menu: "-" for a divider, a submenu as "title: entries", "!" before a
     // destructive entry.
     static QStringList presetsMenu(const TunnelWizardView &view)

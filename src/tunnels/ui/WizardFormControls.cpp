@@ -188,12 +188,17 @@ FormComboBox::FormComboBox(const QString &caption, QColor accent, QStringList op
 void FormComboBox::showMenu()
 {
     QMenu menu(this);
+    fillMenu(menu);
+    menu.exec(mapToGlobal(QPoint(width() - m_menuButton->width(), height())));
+}
+
+void FormComboBox::fillMenu(QMenu &menu)
+{
     for (const QString &option : std::as_const(m_options))
         menu.addAction(option, this, [this, option] {
             m_edit->setText(option);
             emit optionChosen(option);
         });
-    menu.exec(mapToGlobal(QPoint(width() - m_menuButton->width(), height())));
 }
 
 const QList<ServicePresetComboBox::Service> &ServicePresetComboBox::services()
@@ -219,13 +224,12 @@ QString ServicePresetComboBox::entryTitle(const Service &service)
 ServicePresetComboBox::ServicePresetComboBox(const QString &caption, QColor accent, QWidget *parent)
     : FormComboBox(caption, accent, {}, parent)
 {
-    disconnect(m_menuButton, &QToolButton::clicked, this, nullptr);
-    connect(m_menuButton, &QToolButton::clicked, this, [this] {
-        QMenu menu(this);
-        for (const Service &service : services())
-            menu.addAction(entryTitle(service), this, [this, service] { choose(service); });
-        menu.exec(mapToGlobal(QPoint(width() - m_menuButton->width(), height())));
-    });
+}
+
+void ServicePresetComboBox::fillMenu(QMenu &menu)
+{
+    for (const Service &service : services())
+        menu.addAction(entryTitle(service), this, [this, service] { choose(service); });
 }
 
 FormDropdownField::FormDropdownField(const QString &caption, QWidget *parent)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 namespace obre {
@@ -85,6 +86,9 @@ signals:
     void optionChosen(const QString &option);
 
 protected:
+    // The menu's entries; the base offers the options, each replacing the text.
+    virtual void fillMenu(QMenu &menu);
+
     QLineEdit *m_edit;
     QToolButton *m_menuButton;
     QStringList m_options;
@@ -110,6 +114,10 @@ public:
 
 signals:
     void presetSelected(const QString &localPort, const QString &servicePort);
+
+protected:
+    // Every service, whatever was typed; choosing one leaves the text to the caller.
+    void fillMenu(QMenu &menu) override;
 };
 
 // A drop-down that offers only its list; a prompt ("Select …") reads as a placeholder.

@@ -760,7 +760,9 @@ void KubernetesClusterWorkspaceView::openYamlOfInspected()
 void KubernetesClusterWorkspaceView::openYamlOf(K8sResource resource, const QString &namespaceName,
                                                 const QString &name)
 {
-    const auto target = k8sWriteTarget(resource, namespaceName, name);
+    // Every menu that offers "Edit" opens the object, also of the kinds (roles, bindings) whose
+    // pages the YAML panel does not list as its own.
+    const auto target = k8sObjectTarget(resource, namespaceName, name);
     if (!target)
         return;
     m_services.store->setDrawerOpen(true);
