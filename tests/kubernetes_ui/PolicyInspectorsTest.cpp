@@ -163,6 +163,12 @@ private slots:
                               u"ContainerResource (—)=—"_s, u"current cpu=40%"_s, u"current memory=300Mi"_s,
                               u"current —=—"_s}));
         QCOMPARE(propertyRow(content, u"Last scale"_s)->value, u"5m ago"_s);
+        // Metric readings are the section's key/value entries, not properties of the autoscaler.
+        for (const char *key : {"Resource (cpu)", "current memory"}) {
+            const std::optional<InspRowData> metricRow = propertyRow(content, QString::fromUtf8(key));
+            QVERIFY2(metricRow && metricRow->entry && metricRow->monospaced && metricRow->valueLines == 1, key);
+        }
+        QVERIFY(!propertyRow(content, u"Min replicas"_s)->entry);
         saveContentShot(content, u"inspector-hpa"_s);
 
         // Readings without spec metrics show no METRICS section.

@@ -64,9 +64,9 @@ InspRowData specMetricRow(const HPAMetric &metric)
         target = metric.pods->target;
     if (!target && metric.external)
         target = metric.external->target;
-    return insp::monoRow(metric.type.value_or(QStringLiteral("?")) + QStringLiteral(" (") +
-                         name.value_or(QStringLiteral("—")) + u')',
-                     targetText(target));
+    return insp::entryRow(metric.type.value_or(QStringLiteral("?")) + QStringLiteral(" (") +
+                              name.value_or(QStringLiteral("—")) + u')',
+                          targetText(target));
 }
 
 // Only resource metrics carry an observed value.
@@ -76,11 +76,11 @@ InspRowData currentMetricRow(const HPAMetric &metric)
     const QString key = QStringLiteral("current ") +
         (resource && resource->name ? *resource->name : QStringLiteral("—"));
     if (!resource || !resource->current)
-        return insp::monoRow(key, QStringLiteral("—"));
+        return insp::entryRow(key, QStringLiteral("—"));
     const auto &current = *resource->current;
     if (current.averageUtilization)
-        return insp::monoRow(key, QString::number(*current.averageUtilization) + u'%');
-    return insp::monoRow(key, current.averageValue.value_or(current.value.value_or(QStringLiteral("—"))));
+        return insp::entryRow(key, QString::number(*current.averageUtilization) + u'%');
+    return insp::entryRow(key, current.averageValue.value_or(current.value.value_or(QStringLiteral("—"))));
 }
 
 InspectorContent hpaContent(const HorizontalPodAutoscaler &hpa, const K8sInspectorContext &context)
