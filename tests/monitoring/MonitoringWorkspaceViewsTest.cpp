@@ -947,6 +947,26 @@ private slots:
         QTRY_COMPARE(content->height() - last->mapTo(content, QPoint(0, last->height())).y(), 18 + 20 + 20);
     }
 
+    // With nothing under "Recently Changed" the hosts follow the summary at the column's own gap.
+    void globalOverviewHostsFollowTheSummary()
+    {
+        MonitoringRig rig;
+        rig.setSessions({ssh(u"a"_s, u"127.0.0.1"_s)});
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        overview.resize(1000, 650);
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        overview.redrawNow();
+        QLabel *hostsTitle = nullptr;
+        for (QLabel *label : overview.findChildren<QLabel *>())
+            if (label->text() == u"HOSTS"_s)
+                hostsTitle = label;
+        QVERIFY(hostsTitle);
+        QWidget *hosts = hostsTitle->parentWidget();
+        QWidget *summary = overview.findChild<MonitoringSummaryPanel *>()->parentWidget();
+        QTRY_COMPARE(hosts->y() - summary->geometry().bottom() - 1, 18);
+    }
+
     // Hosts being read replace the time of the last reading; the spinner stands 5 pt from its text.
     void globalOverviewCountsTheHostsBeingRead()
     {

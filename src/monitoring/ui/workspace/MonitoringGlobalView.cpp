@@ -176,6 +176,7 @@ MonitoringGlobalView::MonitoringGlobalView(WindowModel &state, MonitoringStores 
     m_summary = new QWidget(content);
     m_body->addWidget(m_summary);
     m_recent = new QWidget(content);
+    m_recent->hide(); // an empty section must not take a gap of the column
     m_body->addWidget(m_recent);
 
     m_hostsSection = new QWidget(content);
