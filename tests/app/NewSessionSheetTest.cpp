@@ -55,19 +55,25 @@ class NewSessionSheetTest : public QObject {
 
     static NewSessionSheet *sheet(ContentView &view) { return view.findChild<NewSessionSheet *>(); }
 
+    // The visible widget of that name now, without waiting for one.
+    template<typename T>
+    static T *shownPart(ContentView &view, const QString &name)
+    {
+        NewSessionSheet *s = sheet(view);
+        T *visible = nullptr;
+        for (T *found : s ? s->findChildren<T *>(name) : QList<T *>())
+            if (found->isVisibleTo(s))
+                visible = found;
+        return visible;
+    }
+
     template<typename T>
     static T *part(ContentView &view, const QString &name)
     {
         // A rebuilt form leaves its old widgets hidden until the event loop deletes them, and
         // shows its new ones on the loop's next turn: wait for the visible one.
         T *visible = nullptr;
-        (void)QTest::qWaitFor([&] {
-            NewSessionSheet *s = sheet(view);
-            for (T *found : s ? s->findChildren<T *>(name) : QList<T *>())
-                if (found->isVisibleTo(s))
-                    visible = found;
-            return visible != nullptr;
-        }, 60000);
+        (void)QTest::qWaitFor([&] { return (visible = shownPart<T>(view, name)) != nullptr; }, 60000);
         return visible;
     }
 
@@ -395,7 +401,8 @@ private slots:
 
         state.services().tunnelsStore->setTunnels({other});
         part<QPushButton>(*view, "kind.ssh")->click();
-        QTRY_VERIFY(!part<QComboBox>(*view, "tunnel"));
+        // Once the SSH rows show, none of them is a tunnel picker.
+        QTRY_VERIFY(shownPart<QLineEdit>(*view, "host") && !shownPart<QComboBox>(*view, "tunnel"));
         part<QPushButton>(*view, "kind.rdp")->click();
         QTRY_VERIFY(part<QComboBox>(*view, "tunnel"));
         picker = part<QComboBox>(*view, "tunnel");
