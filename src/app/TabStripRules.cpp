@@ -319,7 +319,7 @@ SplitPaneGeometry splitPaneGeometry(double fraction, double width, double height
     const double left = ratio * width;
     const double divider = SplitPaneState::dividerWidth;
     const double right = std::max(0.0, width - left - divider);
-    const double header = SplitPaneState::headerHeight;
+    const double header = SplitPaneState::paneHeaderHeight;
     const double body = std::max(0.0, height - header);
     return {QRectF(0, 0, left, height), QRectF(left, 0, divider, height), QRectF(left + divider, 0, right, height),
             QRectF(0, header, left, body), QRectF(left + divider, header, right, body)};

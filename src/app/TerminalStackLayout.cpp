@@ -20,7 +20,7 @@ TerminalLayout terminalLayout(const TerminalStackInputs &in, const QUuid &sessio
         return {false, whole};
     const double ratio = SplitPaneState::clampedRatio(split.dividerFraction, width);
     const double leftWidth = ratio * width;
-    const double top = SplitPaneState::headerHeight;
+    const double top = SplitPaneState::paneHeaderHeight;
     const double paneHeight = std::max(std::max(height - top, 0.0), 1.0);
     if (sessionId == split.leftSessionId)
         return {true, QRectF(0, top, std::max(leftWidth, 1.0), paneHeight)};

@@ -7,10 +7,10 @@ namespace obre {
 double SplitPaneState::clampedRatio(double ratio, double totalWidth)
 {
     // Written so that a width that is not a number also takes the first branch.
-    if (!(totalWidth > 2 * minPaneWidth + dividerWidth))
+    if (!(totalWidth > 2 * minimumPaneWidth + dividerWidth))
         return 0.5;
-    const double lower = std::max(minPaneWidth / totalWidth, 0.2);
-    const double upper = std::min((totalWidth - minPaneWidth - dividerWidth) / totalWidth, 0.8);
+    const double lower = std::max(minimumPaneWidth / totalWidth, 0.2);
+    const double upper = std::min((totalWidth - minimumPaneWidth - dividerWidth) / totalWidth, 0.8);
     if (ratio <= lower)
         ratio = lower;
     if (ratio > upper)

@@ -25,7 +25,7 @@ namespace obre {
 
 namespace {
 
-constexpr qreal headerHeight = SplitPaneState::headerHeight;
+constexpr qreal headerHeight = SplitPaneState::paneHeaderHeight;
 
 QRectF headerCloseRect(const QRectF &header)
 {
