@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygonF>
 #include <QRectF>
@@ -28,6 +29,7 @@ struct PaintedItem {
     QColor color;     // the pen of a text or a stroke, the brush of a fill
     QRectF bounds;    // where it landed (a text: from its baseline's left up by the ascent)
     qreal penWidth = 0;
+    QPen pen;         // a stroke's whole pen (caps, joins, dashes)
     qreal opacity = 1;
 };
 
@@ -233,6 +235,7 @@ private:
             made.kind = PaintedItem::Kind::stroke;
             made.color = m_pen.color();
             made.penWidth = m_pen.widthF();
+            made.pen = m_pen;
             made.bounds = bounds;
             made.opacity = m_opacity;
             m_device->m_items << made;

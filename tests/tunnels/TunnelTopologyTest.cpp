@@ -1,6 +1,7 @@
 // The tunnel workspace's pure rules (hop health, the service behind a port and what opening
 // a target does), the topology rows, the details pane's items and the live dashboard.
 #include "AppStateHarness.h"
+#include "PaintRecording.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
@@ -588,6 +589,30 @@ private slots:
             QVERIFY(row.isAnimating());
             row.hide();
             QVERIFY(!row.isAnimating());
+        }
+    }
+
+    // The connectors' own stroke: 3 wide, butt caps, mitre joins up to 10, 8 drawn and 8 skipped.
+    void connectorStroke()
+    {
+        const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("laptopcomputer"), QStringLiteral("a"), {}},
+                                                TopologyNode{QStringLiteral("server.rack"), QStringLiteral("b"), {}},
+                                                TopologyNode{QStringLiteral("globe"), QStringLiteral("c"), {}}};
+        TunnelTopologyRow row(nodes, TopologyHealth::forState(TunnelLifecycleState::active()), QColor(0xA0, 0xA0, 0xA0),
+                              true);
+        row.resize(900, row.sizeHint().height());
+        test::PaintRecording recording(row.size());
+        row.render(&recording);
+        QList<test::PaintedItem> connectors;
+        for (const test::PaintedItem &s : recording.of(test::PaintedItem::Kind::stroke))
+            if (s.penWidth == 3 && s.pen.style() == Qt::CustomDashLine)
+                connectors << s;
+        QCOMPARE(connectors.size(), 2);
+        for (const test::PaintedItem &c : connectors) {
+            QCOMPARE(c.pen.capStyle(), Qt::FlatCap);
+            QCOMPARE(c.pen.joinStyle(), Qt::MiterJoin);
+            QCOMPARE(c.pen.miterLimit(), 10.0);
+            QCOMPARE(c.pen.dashPattern(), (QList<qreal>{8.0 / 3, 8.0 / 3}));
         }
     }
 

@@ -353,6 +353,7 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         // glow of its own colour 3 points around each dash.
         const auto dashes = [&](qreal width, const QColor &c, Qt::PenCapStyle cap) {
             QPen pen(c, width, Qt::CustomDashLine, cap, Qt::MiterJoin);
+            pen.setMiterLimit(10);
             // A round cap adds half the width at each end: the dash itself stays 8 long.
             const qreal capLength = cap == Qt::RoundCap ? width : 0;
             pen.setDashPattern({(8.0 - capLength) / width, (8.0 + capLength) / width});
