@@ -27,6 +27,7 @@
 #include "monitoring/ui/HostProbeSections.h"
 #include "monitoring/ui/MonitoringProcessTable.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
+#include "monitoring/workspace/MonitoringTargetTexts.h"
 #include "monitoring/ui/workspace/MonitoringHostOverview.h"
 #include "monitoring/ui/workspace/MonitoringHostView.h"
 #include "monitoring/ui/workspace/MonitoringOverviewParts.h"
@@ -414,19 +415,28 @@ private slots:
         saveShot(sidebar, u"monitoring-sidebar-long-names"_s);
     }
 
-    // A tunnel row's dot is green while the tunnel runs and grey otherwise, a failed one included.
+    // A tunnel row's dot follows the saved tunnel's running flag, which the tunnel manager sets
+    // once the forward is up: a start under way, a reconnect or a failure is grey until then.
     void tunnelRowDotFollowsRunning()
     {
-        const std::pair<TunnelLifecycleState, QString> cases[] = {
-            {TunnelLifecycleState::active(), u"#34C759"_s},
-            {TunnelLifecycleState::starting(), u"#34C759"_s},
-            {TunnelLifecycleState::stopped(), u"#6E6E6E"_s},
-            {TunnelLifecycleState::failed(u"port in use"_s), u"#6E6E6E"_s},
+        MonitoringRig rig;
+        TunnelConfig web = tunnel(u"web"_s, u"8080"_s, false);
+        rig.harness.tunnels.setTunnels({web});
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        const auto row = [&] { return qobject_cast<MonitoringForwardRow *>(sidebar.rowFor(MonitoringTarget::tunnel(web.id))); };
+        const std::tuple<TunnelLifecycleState, bool, QString> cases[] = {
+            {TunnelLifecycleState::starting(), false, u"#6E6E6E"_s},
+            {TunnelLifecycleState::active(), true, u"#34C759"_s},
+            {TunnelLifecycleState{TunnelLifecycleState::Case::reconnecting, 1, {}}, false, u"#6E6E6E"_s},
+            {TunnelLifecycleState::failed(u"port in use"_s), false, u"#6E6E6E"_s},
+            {TunnelLifecycleState::stopped(), true, u"#34C759"_s},
         };
-        MonitoringForwardRow row(u"Tunnel :8080"_s, u":8080"_s);
-        for (const auto &[state, dot] : cases) {
-            row.setState(state);
-            QCOMPARE(row.dotColor(), dot);
+        for (const auto &[state, flag, dot] : cases) {
+            rig.harness.tunnelManager.lifecycleStates.insert(web.id, state);
+            emit rig.harness.tunnelManager.lifecycleStatesChanged();
+            web.isRunning = flag;
+            rig.harness.tunnels.setTunnels({web});
+            QTRY_VERIFY(row() && row()->dotColor() == dot && row()->toolTip() == forwardStatusText(state));
         }
     }
 

@@ -235,16 +235,17 @@ void MonitoringForwardRow::setTexts(const QString &title, const QString &portLin
     update();
 }
 
-void MonitoringForwardRow::setState(const TunnelLifecycleState &state)
+void MonitoringForwardRow::setState(const TunnelLifecycleState &state, bool running)
 {
-    // Green while the tunnel runs, grey otherwise; the tooltip names the state in full.
-    const bool running = state.isRunning();
+    // Green once the tunnel manager has marked the tunnel running (a start under way is not yet),
+    // grey otherwise; the tooltip names the live state in full.
     const QString dot = running ? mc::systemGreen : mc::mutedText;
-    if (dot == m_dot && running == m_running)
+    const QString tip = forwardStatusText(state);
+    if (dot == m_dot && running == m_running && tip == toolTip())
         return;
     m_dot = dot;
     m_running = running;
-    setToolTip(forwardStatusText(state));
+    setToolTip(tip);
     update();
 }
 

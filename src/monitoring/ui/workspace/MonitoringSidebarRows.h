@@ -102,7 +102,8 @@ public:
     MonitoringForwardRow(const QString &title, const QString &portLine, QWidget *parent = nullptr);
 
     void setTexts(const QString &title, const QString &portLine);
-    void setState(const TunnelLifecycleState &state);
+    // `running` is the saved tunnel's running flag; `state` only names the state in the tooltip.
+    void setState(const TunnelLifecycleState &state, bool running);
     QString title() const { return m_title; }
     bool isRunning() const { return m_running; }
     const QString &dotColor() const { return m_dot; }

@@ -234,8 +234,14 @@ void MonitoringSidebarView::refreshRows()
         row->refresh(m_stores, issues, now);
     for (MonitoringRDPRow *row : std::as_const(m_rdpRows))
         row->refresh(m_stores, issues);
+    QSet<QUuid> running;
+    if (m_stores.tunnels)
+        for (const TunnelConfig &tunnel : m_stores.tunnels->tunnels())
+            if (tunnel.isRunning)
+                running.insert(tunnel.id);
     for (const auto &[id, row] : std::as_const(m_tunnelRows))
-        row->setState(m_stores.tunnelStates ? m_stores.tunnelStates->state(id) : TunnelLifecycleState::stopped());
+        row->setState(m_stores.tunnelStates ? m_stores.tunnelStates->state(id) : TunnelLifecycleState::stopped(),
+                      running.contains(id));
 }
 
 void MonitoringSidebarView::markSelection()
