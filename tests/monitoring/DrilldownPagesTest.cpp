@@ -9,6 +9,7 @@
 #include "monitoring/ui/drilldown/ThermalsDrilldownView.h"
 #include "platform/ui/FittedLabel.h"
 
+#include <QTextLayout>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -175,6 +176,48 @@ private slots:
                  (QStringList{QStringLiteral("Raw Output"), QStringLiteral("LSCPU"), QStringLiteral("x")}));
         // The raw text is in the pages' own 9-point face, like every other text of the kit.
         QCOMPARE(raw->findChild<QLabel *>(QStringLiteral("ddRawText"))->font(), monitoringFont(9));
+    }
+
+    // A label and value row keeps its label column exactly as wide as asked and wraps a long
+    // value onto more lines, one without spaces included, never cutting it at the row's edge.
+    void kvRowWrapsItsValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("words") << QStringLiteral("fpu vme de pse tsc msr pae mce cx8 apic sep mtrr pge mca cmov pat");
+        QTest::newRow("one long token") << QStringLiteral("/dev/disk/by-id/nvme-Samsung_SSD_980_PRO_2TB_S69ENF0R123456X");
+    }
+
+    void kvRowWrapsItsValue()
+    {
+        QFETCH(QString, value);
+        QWidget holder;
+        auto *column = new QVBoxLayout(&holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        QWidget *row = makeKVRow({QStringLiteral("Device"), value, 90});
+        column->addWidget(row);
+        column->addStretch();
+        holder.resize(260, 400);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        auto *label = row->findChild<QLabel *>(QStringLiteral("ddKVLabel"));
+        auto *shown = row->findChild<QLabel *>(QStringLiteral("ddKVValue"));
+        QCOMPARE(label->width(), 90);
+        QCOMPARE(shown->text(), value);
+        QVERIFY2(shown->geometry().right() < row->width() - 12 + 1, qPrintable(QString::number(shown->geometry().right())));
+        QVERIFY(shown->height() > 2 * QFontMetrics(shown->font()).height() - 2);
+        // Every character is on screen: the text's lines, as wide as the label, hold all of it.
+        QTextLayout layout(value, shown->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(shown->contentsRect().width());
+            height += line.height();
+        }
+        layout.endLayout();
+        QVERIFY2(shown->height() >= int(height), qPrintable(QStringLiteral("%1 < %2").arg(shown->height()).arg(height)));
     }
 
     // A bar row's and a process row's fill ends at its share of the track, and a share above
