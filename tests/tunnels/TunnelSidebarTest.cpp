@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <QEnterEvent>
@@ -881,6 +882,28 @@ private slots:
             emit cards[i]->clicked();
             QCOMPARE(w.state->navigation().selectedConnectivity(), std::optional(expected[i]));
             QVERIFY(cards[i]->isSelected());
+        }
+    }
+
+    // A card is selected by a click of the primary button; the secondary one only opens its
+    // menu and leaves the selection where it was.
+    void onlyAPrimaryClickSelectsACard()
+    {
+        Window w;
+        TunnelsSidebarPanel panel(*w.state);
+        w.addForward(QStringLiteral("web"), int(freeLoopbackPort()));
+        const TunnelConfig t = savedTunnel(QStringLiteral("db"), QStringLiteral("15432"));
+        w.harness.tunnels.setTunnels({t});
+        w.registry.rebuild();
+        QTRY_COMPARE(panel.allCards().size(), 2);
+        for (ConnectivityCard *card : panel.allCards()) {
+            w.state->navigation().setSelectedConnectivity(std::nullopt);
+            QMouseEvent right(QEvent::MouseButtonPress, QPointF(4, 4), card->mapToGlobal(QPointF(4, 4)),
+                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(card, &right);
+            QVERIFY(!w.state->navigation().selectedConnectivity());
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+            QCOMPARE(w.state->navigation().selectedConnectivity(), std::optional(card->selection()));
         }
     }
 

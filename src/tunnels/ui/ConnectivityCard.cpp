@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -333,7 +334,9 @@ void ConnectivityCard::leaveEvent(QEvent *event)
 void ConnectivityCard::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
-    emit clicked();
+    // The secondary button opens the card's menu; it selects nothing.
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
 }
 
 void ConnectivityCard::keyPressEvent(QKeyEvent *event)
