@@ -304,9 +304,10 @@ private slots:
         QVERIFY(!pane.pendingRetry());
     }
 
-    // The run stopped at the second step on the session: the retry runs that step alone
-    // against that one session, named after the runbook; a runbook that is gone opens nothing.
-    void retryOpensAChangeOfTheStoppedStepOnly()
+    // The run stopped at the second step on the session: the retry is a change of the whole
+    // saved pipeline against that one session, named after the runbook, whatever the failed
+    // run's record says (or whether it can be found); a runbook that is gone opens nothing.
+    void retryOpensAChangeOfTheWholePipeline()
     {
         SshPaneRig rig;
         UserDefaults defaults(rig.dir.filePath(u"defaults.conf"_s));
@@ -337,21 +338,27 @@ private slots:
             QDateTime(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc()));
         QVERIFY(record);
 
-        const RunbookSSHRetryContext context{web.id, project->id, record->id};
-        const auto changeId = RunbookStepRetry::openChange(context, {web}, store, coordinator, registry);
-        QVERIFY(changeId);
-        const RunbookChange change = coordinator.liveChanges().value(*changeId);
-        QCOMPARE(change.displayName, u"Patch hosts — retry after re-auth"_s);
-        QCOMPARE(change.pipelineSnapshot.steps.size(), 1);
-        QCOMPARE(change.pipelineSnapshot.steps[0].title, u"upgrade"_s);
-        QCOMPARE(change.targetSnapshot.size(), 1);
-        QCOMPARE(change.targetSnapshot[0].targetId, web.id);
-        QCOMPARE(change.targetSnapshot[0].displayName, web.name);
+        const QStringList allSteps{u"update"_s, u"upgrade"_s, u"reboot"_s};
+        for (const QUuid &run : {record->id, QUuid::createUuid()}) {
+            const RunbookSSHRetryContext context{web.id, project->id, run};
+            const auto changeId = RunbookStepRetry::openChange(context, {web}, store, coordinator);
+            QVERIFY(changeId);
+            const RunbookChange change = coordinator.liveChanges().value(*changeId);
+            QCOMPARE(change.displayName, u"Patch hosts — retry after re-auth"_s);
+            QStringList titles;
+            for (const RunbookPipelineStep &step : change.pipelineSnapshot.steps)
+                titles << step.title;
+            QCOMPARE(titles, allSteps);
+            QCOMPARE(change.targetSnapshot.size(), 1);
+            QCOMPARE(change.targetSnapshot[0].targetId, web.id);
+            QCOMPARE(change.targetSnapshot[0].displayName, web.name);
+        }
 
-        QVERIFY(!RunbookStepRetry::openChange(context, {}, store, coordinator, registry)); // session gone
+        const RunbookSSHRetryContext context{web.id, project->id, record->id};
+        QVERIFY(!RunbookStepRetry::openChange(context, {}, store, coordinator)); // session gone
         QVERIFY(store.deleteProject(*store.project(project->id)).has_value());
-        QVERIFY(!RunbookStepRetry::openChange(context, {web}, store, coordinator, registry));
-        QCOMPARE(coordinator.liveChanges().size(), 1);
+        QVERIFY(!RunbookStepRetry::openChange(context, {web}, store, coordinator));
+        QCOMPARE(coordinator.liveChanges().size(), 2);
     }
 };
 

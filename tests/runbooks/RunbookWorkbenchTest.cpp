@@ -2680,9 +2680,9 @@ private slots:
 
     // A step over SSH waits for a new login: the workbench opens its runbook, chooses the
     // session and shows the SSH tab with the banner over that session's terminal; Retry Step
-    // clears the request and reviews a change of the stopped step alone. A request for a
-    // session that is gone is dropped.
-    void sshRetryReviewsTheStoppedStep()
+    // clears the request and reviews a change of the whole runbook against that session. A
+    // request for a session that is gone is dropped.
+    void sshRetryReviewsTheWholeRunbook()
     {
         Bench bench({RunbookPipelineStep::make(u"update"_s, RunbookRuntime::bash, u"true\n"_s),
                      RunbookPipelineStep::make(u"upgrade"_s, RunbookRuntime::bash, u"true\n"_s)});
@@ -2733,8 +2733,9 @@ private slots:
         QTRY_COMPARE(view->currentPage(), u"changeReview"_s);
         QVERIFY(!bench.app->navigation().pendingRunbookSSHRetry());
         const RunbookChange change = bench.coordinator->liveChanges().value(bench.workspace.workbenchOverlay()->changeId);
-        QCOMPARE(change.pipelineSnapshot.steps.size(), 1);
-        QCOMPARE(change.pipelineSnapshot.steps.first().title, u"upgrade"_s);
+        QCOMPARE(change.pipelineSnapshot.steps.size(), 2);
+        QCOMPARE(change.pipelineSnapshot.steps.first().title, u"update"_s);
+        QCOMPARE(change.pipelineSnapshot.steps.last().title, u"upgrade"_s);
         QCOMPARE(change.targetSnapshot.size(), 1);
         QCOMPARE(change.targetSnapshot.first().targetId, web.id);
         view->model().cancelReview(change.id);
@@ -2752,7 +2753,7 @@ private slots:
         const auto liveBefore = bench.coordinator->liveChanges().size();
         QTest::mouseClick(pane->findChild<QPushButton *>(u"retryStep"_s), Qt::LeftButton);
         QTRY_VERIFY(std::ranges::any_of(bench.workspace.problems(), [](const RunbookWorkspaceState::Problem &problem) {
-            return problem.title.startsWith(u"The step could not be retried"_s);
+            return problem.title.startsWith(u"The runbook could not be retried"_s);
         }));
         QVERIFY(!bench.app->navigation().pendingRunbookSSHRetry());
         QVERIFY(!bench.workspace.workbenchOverlay());

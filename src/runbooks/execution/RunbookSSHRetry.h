@@ -2,7 +2,6 @@
 
 #include "model/Session.h"
 #include "model/RunbookSSHRetryContext.h"
-#include "runbooks/execution/RunbookExecution.h"
 #include "runbooks/store/RunbookProjectStore.h"
 
 #include <functional>
@@ -11,29 +10,15 @@
 namespace obre {
 
 class RunbookChangeCoordinator;
-class RunbookExecutionRegistry;
 
-// "Retry Step" after the operator logged in again over SSH: a new change of the runbook
-// against that one session, holding only the step that stopped there, so the steps that
-// already ran are not run a second time.
+// "Retry Step" after the operator logged in again over SSH: a new change of the runbook's saved
+// pipeline, all of it, against that one session; the failed run itself is not consulted.
 namespace RunbookStepRetry {
 
-// The step of the run that did not finish on the session: the step it is at while the run
-// is live, else the first step of its record on that target that neither succeeded nor was
-// skipped.
-std::optional<QUuid> stoppedStep(const RunbookExecutionRegistry &registry, const QUuid &executionId,
-                                 const QUuid &sessionId);
-std::optional<QUuid> stoppedStep(const RunbookExecution &record, const QUuid &sessionId);
-
-// The saved pipeline cut down to the step (its inputs, outputs and settings kept); nothing when
-// the step is no longer in the pipeline.
-std::optional<RunbookPipeline> pipelineForStep(const RunbookPipeline &saved, const QUuid &stepId);
-
-// Opens the change and answers its id; nothing when the runbook, the session, the stopped step
-// or the change cannot be had.
+// Opens the change and answers its id; nothing when the runbook or the session is gone, its
+// pipeline cannot be read or the change cannot be written.
 std::optional<QUuid> openChange(const RunbookSSHRetryContext &context, const QList<Session> &sessions,
-                                RunbookProjectStore &store, RunbookChangeCoordinator &coordinator,
-                                const RunbookExecutionRegistry &registry);
+                                RunbookProjectStore &store, RunbookChangeCoordinator &coordinator);
 
 } // namespace RunbookStepRetry
 } // namespace obre

@@ -350,12 +350,11 @@ void RunbookWorkspaceView::applyPendingSSHRetry()
 void RunbookWorkspaceView::retryStep(const RunbookSSHRetryContext &context)
 {
     const auto changeId = RunbookStepRetry::openChange(context, m_services.appState->inventory().sessions(),
-                                                       *m_services.projects, *m_services.coordinator,
-                                                       *m_services.registry);
+                                                       *m_services.projects, *m_services.coordinator);
     if (!changeId) {
         m_services.workspace->appendProblem({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::error,
-                                             QStringLiteral("The step could not be retried: its runbook, session or "
-                                                            "step is gone."),
+                                             QStringLiteral("The runbook could not be retried: its runbook or "
+                                                            "session is gone, or its change could not be written."),
                                              std::nullopt, std::nullopt});
         return;
     }
