@@ -263,6 +263,20 @@ private slots:
         QCOMPARE(RunbookExecution::decode(written).value(), *record);
     }
 
+    // The local operator, as the system's account database tells it: the login name, the full
+    // name when the account has one, never an e-mail address.
+    void localOperatorIsTheAccount()
+    {
+        const QString login = QString::fromUtf8(runProgram(u"id"_s, {u"-un"_s}).standardOutput).trimmed();
+        const QString entry = QString::fromUtf8(runProgram(u"getent"_s, {u"passwd"_s, login}).standardOutput).trimmed();
+        QVERIFY(!login.isEmpty() && !entry.isEmpty());
+        const QString fullName = entry.section(u':', 4, 4).section(u',', 0, 0).trimmed();
+        const RunbookInitiator initiator = RunbookInitiator::current();
+        QCOMPARE(initiator.macUsername, login);
+        QCOMPARE(initiator.displayName, fullName.isEmpty() ? std::nullopt : std::optional(fullName));
+        QVERIFY(!initiator.email);
+    }
+
     void pinnedTargetNeedsExactlyOneCase_data()
     {
         QTest::addColumn<QByteArray>("target");
