@@ -487,6 +487,27 @@ private slots:
         QVERIFY(!f.prometheus.isConnected(f.id()));
     }
 
+    // Stopped while the label probe that matches is out: the answer is still logged as the
+    // selection, but the stopped cluster gets no context back and keeps no label.
+    void stopDuringNodeLabelDetectionStoresNoLabel()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        const QString slowProbe = QStringLiteral("instance=\"node-a\"");
+        api.answer(slowProbe, {PrometheusTestApi::vector({{QJsonObject(), "3"}}), 200, 800});
+        api.answer(QStringLiteral("instance=\"node-b\""), {PrometheusTestApi::vector({{QJsonObject(), "2"}})});
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] {
+            return std::ranges::any_of(api.queries, [&](const QString &query) { return query.contains(slowProbe); });
+        }));
+        f.prometheus.stop(f.id());
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] NODE LABEL SELECTED: 'instance' (matched 'node-a')")); }));
+        QCOMPARE(f.prometheus.nodeLabel(f.id()), "node");
+        QVERIFY(!f.prometheus.isPolling(f.id()));
+        QVERIFY(!f.prometheus.clusters().contains(f.id()));
+    }
+
     // Two clusters whose nodes share names: each Prometheus writes its own cluster's figures.
     void twoClustersWithTheSameNodeNames()
     {

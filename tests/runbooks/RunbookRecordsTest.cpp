@@ -198,6 +198,9 @@ private slots:
         row("target kind cluster", "execution.json", "targetResults.1.targetKind", "\"cluster\"",
             "targetResults[1].targetKind");
         row("record without initiator", "execution.json", "initiator", "", "initiator");
+        row("commit as a number", "execution.json", "gitCommit", "7", "gitCommit");
+        row("target name as a number", "execution.json", "targetResults.0.targetName", "3",
+            "targetResults[0].targetName");
         row("change state archived", "change.json", "state", "\"archived\"", "state");
         row("move without its time", "change.json", "transitions.1.at", "", "transitions[1].at");
         row("approval without selfApproved", "change.json", "approval.selfApproved", "", "approval.selfApproved");
@@ -236,6 +239,42 @@ private slots:
         QCOMPARE(record.has_value(), !utc.isEmpty());
         if (record)
             QCOMPARE(runbookjson::dateText(record->startedAt), utc);
+    }
+
+    // A record's optional keys may come as null, and keys a later version adds are passed
+    // over: both read as a record without them, written back without either.
+    void runRecordReadsNullOptionalsAndUnknownKeys()
+    {
+        QByteArray bytes = runbookFixture(QStringLiteral("execution.json"));
+        for (const char *path : {"gitCommit", "endedAt", "initiator.displayName", "targetResults.0.environment",
+                                 "targetResults.0.stepResults.0.exitCode", "targetResults.0.stepResults.0.endedAt"})
+            bytes = mutated(bytes, QString::fromLatin1(path), "null");
+        bytes = mutated(bytes, QStringLiteral("approvedBy"), "\"someone\"");
+        bytes = mutated(bytes, QStringLiteral("targetResults.0.stepResults.0.attempts"), "[1, 2]");
+        const auto record = RunbookExecution::decode(bytes);
+        QVERIFY2(record, record ? "" : qPrintable(record.error().description()));
+        QVERIFY(!record->gitCommit && !record->endedAt && !record->initiator.displayName);
+        QVERIFY(!record->targetResults.first().environment);
+        QVERIFY(!record->targetResults.first().stepResults.first().exitCode);
+        QVERIFY(!record->targetResults.first().stepResults.first().endedAt);
+        const QByteArray written = record->encode();
+        QVERIFY(!written.contains("null"));
+        QVERIFY(!written.contains("approvedBy") && !written.contains("attempts"));
+        QCOMPARE(RunbookExecution::decode(written).value(), *record);
+    }
+
+    // The local operator, as the system's account database tells it: the login name, the full
+    // name when the account has one, never an e-mail address.
+    void localOperatorIsTheAccount()
+    {
+        const QString login = QString::fromUtf8(runProgram(u"id"_s, {u"-un"_s}).standardOutput).trimmed();
+        const QString entry = QString::fromUtf8(runProgram(u"getent"_s, {u"passwd"_s, login}).standardOutput).trimmed();
+        QVERIFY(!login.isEmpty() && !entry.isEmpty());
+        const QString fullName = entry.section(u':', 4, 4).section(u',', 0, 0).trimmed();
+        const RunbookInitiator initiator = RunbookInitiator::current();
+        QCOMPARE(initiator.macUsername, login);
+        QCOMPARE(initiator.displayName, fullName.isEmpty() ? std::nullopt : std::optional(fullName));
+        QVERIFY(!initiator.email);
     }
 
     void pinnedTargetNeedsExactlyOneCase_data()
