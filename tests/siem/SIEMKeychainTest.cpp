@@ -115,6 +115,7 @@ private slots:
         QTest::newRow("right pass phrase") << m_certs.clientP12() << m_certs.p12Passphrase() << true;
         QTest::newRow("wrong pass phrase") << m_certs.clientP12() << "wrong" << false;
         QTest::newRow("empty pass phrase") << m_certs.clientP12() << "" << false;
+        QTest::newRow("made with an empty pass phrase") << m_certs.emptyPassphraseP12() << "" << true;
         QTest::newRow("certificate only") << m_certs.certOnlyP12() << m_certs.p12Passphrase() << false;
     }
 

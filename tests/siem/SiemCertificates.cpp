@@ -21,6 +21,12 @@ std::expected<SiemCertificates, QString> makeSiemCertificates()
                                         "pass:" + pki->pkcs12Password(), "-out", certs.certOnlyP12()});
     if (!certOnly.ok())
         return std::unexpected("openssl pkcs12 -nokeys: " + certOnly.describe());
+    const ProgramResult unprotected =
+        runProgram("/usr/bin/openssl", {"pkcs12", "-export", "-in", pki->clientCertificatePath(), "-inkey",
+                                        pki->clientKeyPath(), "-certfile", pki->caCertificatePath(), "-passout", "pass:",
+                                        "-out", certs.emptyPassphraseP12()});
+    if (!unprotected.ok())
+        return std::unexpected("openssl pkcs12 with an empty pass phrase: " + unprotected.describe());
     return certs;
 }
 } // namespace
