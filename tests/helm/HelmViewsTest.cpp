@@ -782,6 +782,17 @@ private slots:
 };
 
 // The catalog table over the chart repository test server.
+// A view of the kind the window survey measures: its class name says it hosts other content.
+class FixedHostingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit FixedHostingView(int width) : m_width(width) {}
+    QSize sizeHint() const override { return {m_width, 20}; }
+
+private:
+    int m_width;
+};
+
 class HelmCatalogViewTest : public QObject {
     Q_OBJECT
 
@@ -1112,6 +1123,17 @@ private slots:
         probes.windowReport(&plain, u"root"_s);
         QCOMPARE(windowLines.size(), 2);
         QVERIFY(scrollLines.isEmpty());
+
+        // Hosting views, however deep: the widest fitting width of them all.
+        auto *row = new QHBoxLayout(&plain);
+        row->addWidget(new FixedHostingView(150));
+        auto *nested = new QWidget;
+        (new QVBoxLayout(nested))->addWidget(new FixedHostingView(321));
+        row->addWidget(nested);
+        row->addWidget(new FixedHostingView(90));
+        windowLines.clear();
+        probes.windowReport(&plain, u"root"_s);
+        QCOMPARE(windowLines.last(), u"[HELM-WIN] root widestHostingFitting.w=321"_s);
     }
 
     void errorViewWhenNothingLoads()

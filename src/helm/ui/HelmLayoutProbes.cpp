@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace obre {
@@ -62,8 +64,12 @@ void HelmLayoutProbes::windowReport(const QWidget *view, const QString &tag)
     // Depth first, the last child examined next.
     QList<const QWidget *> stack{window};
     int index = 0;
+    double widestHosting = -1;
     while (!stack.isEmpty()) {
         const QWidget *widget = stack.takeLast();
+        // Views that host another framework's content say so in their class name.
+        if (QLatin1StringView(widget->metaObject()->className()).contains("Hosting"_L1))
+            widestHosting = std::max(widestHosting, double(widget->sizeHint().width()));
         if (const auto *scroll = qobject_cast<const QAbstractScrollArea *>(widget)) {
             const double clip = scroll->viewport()->width();
             const auto *area = qobject_cast<const QScrollArea *>(scroll);
@@ -79,8 +85,7 @@ void HelmLayoutProbes::windowReport(const QWidget *view, const QString &tag)
             if (const auto *w = qobject_cast<const QWidget *>(child); w && !w->isWindow())
                 stack.append(w);
     }
-    // Qt has no hosting views of another framework: nothing to measure there.
-    diagnostic(u"HELM-WIN", tag + u" widestHostingFitting.w=-1"_s);
+    diagnostic(u"HELM-WIN", tag + u" widestHostingFitting.w="_s + whole(widestHosting));
 }
 
 } // namespace obre
