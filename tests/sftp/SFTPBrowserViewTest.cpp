@@ -483,7 +483,8 @@ private slots:
             if (crumb->text() == QFileInfo(m_dir).fileName())
                 parent = crumb;
         QVERIFY(parent);
-        parent->click();
+        // The whole crumb clicks: its folder symbol as much as its title.
+        QTest::mouseClick(parent, Qt::LeftButton, {}, QPoint(10, parent->height() / 2));
         QVERIFY(waitListed(*view, m_dir));
         QCOMPARE(view->filterText(), QString());
         QCOMPARE(search->text(), QString());
@@ -841,8 +842,10 @@ private slots:
         QCOMPARE(crumbs.first()->text(), QString("/"));
         for (const PathCrumb *crumb : crumbs) {
             QVERIFY2(!crumb->icon().isNull(), qPrintable(crumb->text()));
-            // The drive symbol is drawn at 12, the folder symbols at 14.
+            // The drive symbol is drawn at 12, the desktop's own folder icon at 14.
             QCOMPARE(crumb->iconSide(), crumb == crumbs.first() ? 12 : 14);
+            if (crumb != crumbs.first())
+                QCOMPARE(crumb->icon().pixmap(14, 14).toImage(), systemFolderIcon().pixmap(14, 14).toImage());
         }
         saveShot(view, "sftp-tab-1440x900");
 

@@ -110,6 +110,7 @@ void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, cons
         auto *crumb = new PathCrumb(entries[i].title, icon, current, crumbs.row,
                                     entries[i].symbolSide > 0 ? entries[i].symbolSide : PathCrumb::defaultIconSide);
         crumb->setToolTip(entries[i].path);
+        crumb->setWholeCrumbClicks(crumbs.wholeCrumbClicks);
         QObject::connect(crumb, &PathCrumb::clicked, crumb, [onClick, path = entries[i].path] { onClick(path); });
         crumbs.layout->addWidget(crumb);
         if (!current) {

@@ -44,6 +44,7 @@ struct CrumbBar {
     QScrollArea *scroll = nullptr;
     QWidget *row = nullptr;
     QHBoxLayout *layout = nullptr;
+    bool wholeCrumbClicks = false; // the symbol and the padding click too, not the title alone
 };
 CrumbBar makeCrumbBar(const QString &objectName, QWidget *parent);
 struct CrumbEntry {

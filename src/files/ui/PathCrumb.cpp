@@ -98,7 +98,7 @@ void PathCrumb::leaveEvent(QEvent *event)
 
 bool PathCrumb::hitButton(const QPoint &pos) const
 {
-    return titleRect().contains(pos);
+    return m_wholeCrumbClicks ? rect().contains(pos) : titleRect().contains(pos);
 }
 
 } // namespace obre

@@ -16,6 +16,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/SystemFolderIcon.h"
 #include "security/ui/ConfirmBox.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPDragStaging.h"
@@ -346,15 +347,19 @@ void SFTPBrowserView::applyToolbarLayout()
 QWidget *SFTPBrowserView::makeBreadcrumbs()
 {
     m_crumbs = makeCrumbBar(u"sftpPathBar"_s, this);
+    m_crumbs.wholeCrumbClicks = true;
     return m_crumbs.bar;
 }
 
 void SFTPBrowserView::rebuildCrumbs()
 {
     QList<CrumbEntry> entries;
+    const QIcon folder = systemFolderIcon();
     for (const Breadcrumb &crumb : breadcrumbTrail(m_browser->currentPath()))
-        entries.append(entries.isEmpty() ? CrumbEntry{crumb.title, crumb.path, u"externaldrive.fill"_s, actionBlue, 12, {}}
-                                         : CrumbEntry{crumb.title, crumb.path, u"folder.fill"_s, folderBlue, 0, {}});
+        entries.append(entries.isEmpty()
+                           ? CrumbEntry{crumb.title, crumb.path, u"externaldrive.fill"_s, actionBlue, 12, {}}
+                           : CrumbEntry{crumb.title, crumb.path, folder.isNull() ? u"folder.fill"_s : QString(), folderBlue,
+                                        0, folder});
     fillCrumbBar(m_crumbs, entries, folderBlue, [this](const QString &path) { navigate(path); });
 }
 
