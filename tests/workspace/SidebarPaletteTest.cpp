@@ -1,12 +1,17 @@
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
+#include "model/SubgroupColorKey.h"
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/ui/SessionListPanel.h"
 
 #include "sessionlist/SessionListModel.h"
 
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace obre;
@@ -163,6 +168,96 @@ private slots:
         QVERIFY(w.saved());
         QVERIFY(w.state->inventory().subgroupColors().isEmpty());
         QCOMPARE(w.state->inventory().groupColorHex(member), inherited);
+    }
+
+    // The name alerts the header menus open: their texts, the field they hold, and what the
+    // typed name does (trimmed; blank, repeated and unchanged names are ignored).
+    void headerMenuNameAlerts()
+    {
+        InventoryWindow w;
+        w.seed({sessionIn("s", "Apps", "edge")});
+        SessionListPanel panel(*w.state);
+        panel.setSubgroupColor("#FDE047", "Apps", "edge");
+        const auto rowOf = [&](SessionListModel::RowKind kind) {
+            for (int row = 0; row < panel.model().rowCount(); ++row) {
+                const QModelIndex index = panel.model().index(row, 0);
+                if (index.data(SessionListModel::KindRole).toInt() == int(kind)
+                    && index.data(SessionListModel::GroupRole).toString() == u"Apps"
+                    && (kind == SessionListModel::RowKind::groupHeader
+                        || index.data(SessionListModel::SubgroupRole).toString() == u"edge"))
+                    return row;
+            }
+            return -1;
+        };
+        struct Seen {
+            QStringList labels, buttons;
+            QString text, placeholder, defaultButton;
+            QSize size;
+            bool focused = false;
+        };
+        // Picks the item, answers its alert with `typed` and tells what the alert showed.
+        const auto answer = [&](SessionListModel::RowKind kind, const QString &title, const QString &typed) {
+            Seen seen;
+            QTimer::singleShot(0, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                for (QLabel *label : dialog->findChildren<QLabel *>())
+                    seen.labels << label->text();
+                auto *field = dialog->findChild<QLineEdit *>("promptField");
+                QVERIFY(field);
+                seen.text = field->text();
+                seen.placeholder = field->placeholderText();
+                seen.size = field->size();
+                seen.focused = dialog->focusWidget() == field;
+                for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons()) {
+                    seen.buttons << button->text();
+                    if (auto *push = qobject_cast<QPushButton *>(button); push && push->isDefault())
+                        seen.defaultButton = push->text();
+                }
+                field->setText(typed);
+                QTest::keyClick(field, Qt::Key_Return);
+            });
+            QMenu menu;
+            panel.fillRowMenu(menu, rowOf(kind));
+            for (QAction *action : menu.actions())
+                if (action->text() == title)
+                    action->trigger();
+            return seen;
+        };
+
+        const Seen added = answer(SessionListModel::RowKind::groupHeader, "New Subgroup…", "  Site A ");
+        QVERIFY(added.labels.contains("New Subgroup in Apps"));
+        QVERIFY(added.labels.contains("Enter a name for the subgroup:"));
+        QCOMPARE(added.text, QString());
+        QCOMPARE(added.placeholder, QStringLiteral("e.g. Site A"));
+        QCOMPARE(added.size, QSize(250, 24));
+        QVERIFY(added.focused);
+        QCOMPARE(added.buttons, (QStringList{"Add", "Cancel"}));
+        QCOMPARE(added.defaultButton, QStringLiteral("Add"));
+        QCOMPARE(w.state->inventory().customSubgroups().value("Apps"), QStringList{"Site A"});
+        answer(SessionListModel::RowKind::groupHeader, "New Subgroup…", "   ");
+        answer(SessionListModel::RowKind::groupHeader, "New Subgroup…", "Site A");
+        QCOMPARE(w.state->inventory().customSubgroups().value("Apps"), QStringList{"Site A"});
+
+        const Seen unchanged = answer(SessionListModel::RowKind::subgroupHeader, "Rename Subgroup…", "edge");
+        QVERIFY(unchanged.labels.contains("Rename Subgroup"));
+        QVERIFY(unchanged.labels.contains("Enter a new name for 'edge':"));
+        QCOMPARE(unchanged.text, QStringLiteral("edge"));
+        QCOMPARE(unchanged.size, QSize(250, 24));
+        QVERIFY(unchanged.focused);
+        QCOMPARE(unchanged.buttons, (QStringList{"Rename", "Cancel"}));
+        QCOMPARE(unchanged.defaultButton, QStringLiteral("Rename"));
+        const auto subgroupOfS = [&] {
+            for (const Session &session : w.state->inventory().sessions())
+                if (session.name == u"s")
+                    return session.subgroup;
+            return QString();
+        };
+        QCOMPARE(subgroupOfS(), QStringLiteral("edge"));
+        answer(SessionListModel::RowKind::subgroupHeader, "Rename Subgroup…", "core");
+        QCOMPARE(subgroupOfS(), QStringLiteral("core"));
+        // The colour stays under the old name: the renamed subgroup takes its group's again.
+        QCOMPARE(w.state->inventory().subgroupColors().keys(), QStringList{subgroupColorKey("Apps", "edge")});
     }
 };
 
