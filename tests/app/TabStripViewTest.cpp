@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
@@ -457,6 +458,40 @@ private slots:
         QVERIFY(!state.navigation().isAddingSession());
         QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
         QTRY_VERIFY(!w.view->findChild<ModalOverlay *>());
+    }
+
+    // The row is drawn again only when what it shows changes: a shell whose layers change but
+    // whose innermost SSH host stays the same leaves it alone.
+    void stripRedrawsOnlyWhenWhatItShowsChanges()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        const QUuid tab = w.addTab("bastion", TabKind::sftp);
+        QTRY_COMPARE(w.strip().chips().size(), 1);
+        const auto layer = [](const char *host) {
+            return RuntimeContext{RuntimeContextKind::sshHost(QString::fromLatin1(host), u"ops"_s), 7};
+        };
+        const RuntimeContext transport = layer("127.0.0.1");
+        QCoreApplication::processEvents();
+        const int first = w.strip().rebuildCount();
+        state.terminals().setContextStack({tab, transport, {layer("db.internal")}});
+        QTRY_COMPARE(w.strip().rebuildCount(), first + 1);
+        const int drawn = first + 1;
+
+        // The same machine reached through a further hop, then directly again. The strip hears
+        // each publication (it listens before the spies do) and draws nothing.
+        QSignalSpy stacks(&state.terminals(), &TerminalTabs::contextStacksChanged);
+        state.terminals().setContextStack({tab, transport, {layer("bastion.internal"), layer("db.internal")}});
+        QTRY_COMPARE(stacks.count(), 1);
+        state.terminals().setContextStack({tab, transport, {layer("db.internal")}});
+        QTRY_COMPARE(stacks.count(), 2);
+        QCOMPARE(w.strip().rebuildCount(), drawn);
+
+        // A new innermost host is drawn.
+        state.terminals().setContextStack({tab, transport, {layer("db.internal"), layer("cache.internal")}});
+        QTRY_COMPARE(w.strip().rebuildCount(), drawn + 1);
+        QCOMPARE(ChromeTabStrip::snapshotOf(state).nestedRuntimeHosts.value(tab), u"cache.internal"_s);
     }
 
     // Session tabs stay in the strip across sections: hidden where the section shows no
