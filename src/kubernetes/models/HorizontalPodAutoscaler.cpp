@@ -31,7 +31,8 @@ bool conditionIsTrue(const std::optional<HPAStatus> &status, QLatin1StringView t
     QString value = fallback;
     if (status && status->conditions)
         for (const HPACondition &condition : *status->conditions)
-            if (condition.type == type) {
+            // A condition without a status says nothing; the next one of its type may.
+            if (condition.type == type && condition.status) {
                 value = condition.status.value_or(fallback);
                 break;
             }
