@@ -27,10 +27,12 @@ struct SignalSet {
         : raw(bit)
     {
     }
+    static constexpr quint8 knownBits = title | osc7 | osc133B | osc133Id | banner;
+    // Bits above `banner` mean nothing and are dropped.
     static constexpr SignalSet fromRaw(quint8 raw)
     {
         SignalSet set;
-        set.raw = raw;
+        set.raw = raw & knownBits;
         return set;
     }
     constexpr bool contains(SignalSet other) const { return (raw & other.raw) == other.raw; }

@@ -680,6 +680,8 @@ private slots:
         QCOMPARE(ShellIntegrationMarker::phaseFromRaw("shellExit"), std::optional(ShellIntegrationMarker::Phase::shellExit));
         QVERIFY(!ShellIntegrationMarker::phaseFromRaw("PromptStart"));
         QVERIFY(!ShellIntegrationMarker::phaseFromRaw(""));
+        QCOMPARE(SignalSet::fromRaw(0xFF), SignalSet::fromRaw(31));
+        QCOMPARE(SignalSet::fromRaw(0xE0), SignalSet());
     }
 };
 
