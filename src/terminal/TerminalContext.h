@@ -73,7 +73,8 @@ struct RuntimeContextKind {
     // "ssh:user@host", "kexec:pod", "ctr:docker/id", "local".
     QString displayForm() const;
 
-    bool operator==(const RuntimeContextKind &) const = default;
+    // Same case and equal payloads of that case; the fields of other cases don't count.
+    bool operator==(const RuntimeContextKind &other) const;
 };
 
 // One layer of a terminal's runtime stack. Every layer made gets an id of its own, also when
