@@ -72,6 +72,23 @@ QString RuntimeContextKind::displayForm() const
     return {};
 }
 
+bool RuntimeContextKind::operator==(const RuntimeContextKind &other) const
+{
+    if (kind != other.kind)
+        return false;
+    switch (kind) {
+    case Case::sshHost:
+        return host == other.host && user == other.user;
+    case Case::kubernetesExec:
+        return podHint == other.podHint;
+    case Case::container:
+        return engineHint == other.engineHint && containerId == other.containerId;
+    case Case::localShell:
+        return true;
+    }
+    return false;
+}
+
 bool RuntimeContext::matches(const QString &host) const
 {
     return !host.isEmpty() && (host == kind.hostKey() || aliases.contains(host));

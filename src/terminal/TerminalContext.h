@@ -27,10 +27,12 @@ struct SignalSet {
         : raw(bit)
     {
     }
+    static constexpr quint8 knownBits = title | osc7 | osc133B | osc133Id | banner;
+    // Bits above `banner` mean nothing and are dropped.
     static constexpr SignalSet fromRaw(quint8 raw)
     {
         SignalSet set;
-        set.raw = raw;
+        set.raw = raw & knownBits;
         return set;
     }
     constexpr bool contains(SignalSet other) const { return (raw & other.raw) == other.raw; }
@@ -71,7 +73,8 @@ struct RuntimeContextKind {
     // "ssh:user@host", "kexec:pod", "ctr:docker/id", "local".
     QString displayForm() const;
 
-    bool operator==(const RuntimeContextKind &) const = default;
+    // Same case and equal payloads of that case; the fields of other cases don't count.
+    bool operator==(const RuntimeContextKind &other) const;
 };
 
 // One layer of a terminal's runtime stack. Every layer made gets an id of its own, also when

@@ -680,6 +680,37 @@ private slots:
         QCOMPARE(ShellIntegrationMarker::phaseFromRaw("shellExit"), std::optional(ShellIntegrationMarker::Phase::shellExit));
         QVERIFY(!ShellIntegrationMarker::phaseFromRaw("PromptStart"));
         QVERIFY(!ShellIntegrationMarker::phaseFromRaw(""));
+        QCOMPARE(SignalSet::fromRaw(0xFF), SignalSet::fromRaw(31));
+        QCOMPARE(SignalSet::fromRaw(0xE0), SignalSet());
+    }
+
+    // Kinds are equal by case and that case's payload; an absent optional equals only an absent one.
+    void kindEquality()
+    {
+        using K = RuntimeContextKind;
+        K local = K::localShell();
+        local.host = "left-over";
+        QVERIFY(local == K::localShell());
+        K pod;
+        pod.kind = K::Case::kubernetesExec;
+        pod.podHint = "api-0";
+        K otherPod = pod;
+        otherPod.user = "ops";
+        QVERIFY(pod == otherPod);
+        otherPod.podHint = "api-1";
+        QVERIFY(pod != otherPod);
+        QVERIFY(K::sshHost("h") != K::sshHost("h", QString()));
+        QVERIFY(K::sshHost("h", "u") == K::sshHost("h", "u"));
+        K ctr;
+        ctr.kind = K::Case::container;
+        K docker = ctr;
+        docker.engineHint = ContainerEngine::docker;
+        QVERIFY(ctr != docker);
+        QVERIFY(K::localShell() != K::sshHost(""));
+        RuntimeContext a{K::sshHost("h"), {}};
+        RuntimeContext b = a;
+        b.id = QUuid::createUuid();
+        QVERIFY(a != b);
     }
 };
 
