@@ -1490,6 +1490,13 @@ private slots:
             QVERIFY2(line->text().endsWith(u'\u2026'), qPrintable(line->text()));
             QVERIFY(!line->wordWrap());
         }
+        // Every value keeps the room it needs to show in full where it can.
+        for (const QString &row : {u"User"_s, u"Security"_s, u"Network RTT"_s, u"Resolution"_s}) {
+            const auto *value = info.findChild<QLabel *>(u"RDPInfoValue:"_s + row);
+            QVERIFY2(value->isVisible() && value->width() >= value->fontMetrics().horizontalAdvance(value->text()),
+                     qPrintable(row));
+        }
+        test::saveShot(info, u"rdp-info-panel-long-names"_s);
     }
 
     void glyphsFollowTheirFields()

@@ -172,9 +172,6 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
             value->setObjectName(u"RDPInfoValue:"_s + label);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             value->setWordWrap(true);
-            // A value with nowhere to break (a long host name) is cut at the column's edge
-            // instead of widening the column, which would push every row and action out of sight.
-            value->setSizePolicy(QSizePolicy::Ignored, value->sizePolicy().verticalPolicy());
             rows->addWidget(name, index, 0, Qt::AlignTop);
             if (label == u"Network RTT") {
                 // The time, then the grade's dot and word.
@@ -188,6 +185,9 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
                 cell->addStretch();
                 rows->addLayout(cell, index, 1);
             } else {
+                // A value with nowhere to break (a long host name) is cut at the column's edge
+                // instead of widening the column, which would push every row and action out of sight.
+                value->setSizePolicy(QSizePolicy::Ignored, value->sizePolicy().verticalPolicy());
                 rows->addWidget(value, index, 1);
             }
             if (label == u"Host" || label == u"Resolution") {
