@@ -732,6 +732,8 @@ private slots:
         QVERIFY(extractDERCertificates(der.toBase64()).isEmpty());
         QCOMPARE(derData(der.toBase64() + "\n").value(), der);
         QVERIFY(!derData("not a certificate"));
+        // Bytes that are no text are no base64 either, even when their letters would decode.
+        QVERIFY(!derData("\xff" + der.toBase64()));
         QVERIFY(extractDERCertificates("-----BEGIN CERTIFICATE-----\n" + der.toBase64()).isEmpty()); // never ended
         QCOMPARE(caCertificateFingerprint({certs.caCertificate()}).value(),
                  "sha256:"

@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
 #include <QGuiApplication>
 #include <QAction>
 #include <QApplication>
@@ -1457,6 +1458,45 @@ private slots:
             if (!label->text().isEmpty())
                 QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
         }
+    }
+
+    // A long name or host stays on one line, cut with "…", and never widens the column past
+    // what the tab leaves it (which would push the values and actions out of sight).
+    void infoPanelHeaderKeepsLongNamesToOneLine()
+    {
+        RDPSession engine(std::make_unique<FakeRDPDriver>());
+        Session session;
+        session.name = QStringLiteral("Production domain controller for the eastern region datacenter");
+        session.host = QStringLiteral("dc01.eastern-region.datacenter.corp.example.com");
+        session.port = 0;
+        session.type = SessionType::rdp;
+        RDPInfoPanel info(session, engine, {});
+        info.resize(280, 650);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        auto *scroll = info.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+                 qPrintable(u"page %1 > viewport %2"_s.arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+        const auto shownLine = [&info](const QString &full) -> const QLabel * {
+            for (const QLabel *label : info.findChildren<QLabel *>())
+                if (label->toolTip() == full)
+                    return label;
+            return nullptr;
+        };
+        for (const QString &full : {session.displayName(), session.host + u":3389"_s}) {
+            const QLabel *line = shownLine(full);
+            QVERIFY2(line, qPrintable(full));
+            QVERIFY2(line->text().endsWith(u'\u2026'), qPrintable(line->text()));
+            QVERIFY(!line->wordWrap());
+        }
+        // Every value keeps the room it needs to show in full where it can.
+        for (const QString &row : {u"User"_s, u"Security"_s, u"Network RTT"_s, u"Resolution"_s}) {
+            const auto *value = info.findChild<QLabel *>(u"RDPInfoValue:"_s + row);
+            QVERIFY2(value->isVisible() && value->width() >= value->fontMetrics().horizontalAdvance(value->text()),
+                     qPrintable(row));
+        }
+        test::saveShot(info, u"rdp-info-panel-long-names"_s);
     }
 
     void glyphsFollowTheirFields()

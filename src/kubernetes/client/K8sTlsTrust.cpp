@@ -256,6 +256,10 @@ std::optional<QByteArray> derData(const QByteArray &data)
         return blocks.first();
     if (startsWithSequence(data))
         return data;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(data); // the decoder reads only when its result is taken
+    if (utf8.hasError())
+        return std::nullopt;
     const QByteArray decoded = QByteArray::fromBase64(data.trimmed());
     if (startsWithSequence(decoded))
         return decoded;

@@ -1,5 +1,6 @@
 #include "rdp/ui/RDPInfoPanel.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/session/RDPSession.h"
@@ -123,8 +124,20 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
     header->addWidget(tile);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(sheetParts::text(session.displayName(), 13, u"#E8E8E8"_s, QFont::DemiBold));
-    names->addWidget(sheetParts::text(rdpCard::endpoint(session), 11, u"#A0A0A0"_s));
+    // Each on one line, cut short rather than widening the column.
+    const auto oneLine = [](const QString &text, int pixelSize, const QString &colour, QFont::Weight weight) {
+        auto *label = new ElidedLabel;
+        label->setTextFormat(Qt::PlainText);
+        QFont font = label->font();
+        font.setPixelSize(pixelSize);
+        font.setWeight(weight);
+        label->setFont(font);
+        label->setStyleSheet(u"color: %1; background: transparent; border: none;"_s.arg(colour));
+        label->setFullText(text);
+        return label;
+    };
+    names->addWidget(oneLine(session.displayName(), 13, u"#E8E8E8"_s, QFont::DemiBold));
+    names->addWidget(oneLine(rdpCard::endpoint(session), 11, u"#A0A0A0"_s, QFont::Normal));
     header->addLayout(names, 1);
     column->addLayout(header);
 
@@ -172,6 +185,9 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
                 cell->addStretch();
                 rows->addLayout(cell, index, 1);
             } else {
+                // A value with nowhere to break (a long host name) is cut at the column's edge
+                // instead of widening the column, which would push every row and action out of sight.
+                value->setSizePolicy(QSizePolicy::Ignored, value->sizePolicy().verticalPolicy());
                 rows->addWidget(value, index, 1);
             }
             if (label == u"Host" || label == u"Resolution") {
