@@ -755,6 +755,40 @@ private slots:
             QCOMPARE(shown->value()->color().name().toUpper(), color);
     }
 
+    // Each mount is one line: a long path keeps its end in view, and only a read-only mount
+    // carries the "ro" chip.
+    void mountLines()
+    {
+        const QString longPath = u"/var/lib/"_s + u"deeply-nested-data-folder/"_s.repeated(6) + u"config.yaml"_s;
+        kube::Container web = container(u"web"_s);
+        web.volumeMounts = QList<kube::VolumeMount>{{u"cfg"_s, longPath, true}, {u"tmp"_s, u"/tmp"_s, false}};
+        QWidget host;
+        InspBuild build;
+        build.parent = &host;
+        PodContainerCard card({podWithContainers({web}), web, std::nullopt, {}, {}, {}}, build);
+        auto *mounts = card.findChild<InspExpandableRow *>(u"Mounts"_s);
+        QVERIFY(mounts);
+        QTest::mouseClick(mounts->headerButton(), Qt::LeftButton);
+        host.resize(320, 600);
+        card.resize(320, card.sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QList<QWidget *> lines; // each line holds one cylinder symbol
+        for (InspSymbol *symbol : mounts->contentArea()->findChildren<InspSymbol *>())
+            lines << symbol->parentWidget();
+        QCOMPARE(lines.size(), 2);
+        QStringList chips;
+        QStringList paths;
+        for (QWidget *line : lines) {
+            // The symbol and the path, and the chip where there is one.
+            chips << QString::number(line->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size());
+            paths << line->findChild<InspText *>()->shownLines().join(u'|');
+        }
+        QCOMPARE(chips, (QStringList{u"3"_s, u"2"_s}));
+        QVERIFY2(paths.first().startsWith(u'\u2026') && paths.first().endsWith(u"config.yaml"_s), qPrintable(paths.first()));
+        QCOMPARE(paths.last(), u"/tmp"_s);
+    }
+
     // The menu's Delete, Restart and Evict ask the action service: a confirmation naming the
     // pod, then the request; a refused eviction and a lost connection show in the panel.
     void podChangesGoThroughTheService()
