@@ -1049,6 +1049,13 @@ private slots:
         }
         for (const QString &caption : {u"Source"_qs, u"Destination"_qs, u"Items"_qs})
             QVERIFY2(captions.contains(caption), qPrintable(captions.join(u'|')));
+        QCOMPARE(confirmButton->styleSheet().contains(u"#F59E0B"_qs), !prodDestination);
+        // The size cell only where the request carries an estimate (the PROD one does).
+        const qsizetype size = captions.indexOf(u"Estimated size"_qs);
+        QCOMPARE(size >= 0, prodDestination);
+        if (size >= 0)
+            QCOMPARE(captions.value(size + 1), localfiles::formatByteCount(12'400'000));
+        QCOMPARE(captions.value(captions.indexOf(u"Items"_qs) + 1), u"3"_qs);
         // A destination path too long for the box keeps its start and its end on one line.
         const auto *path = sheet.findChild<ElidedLabel *>(u"transferPath"_qs);
         QVERIFY(path);

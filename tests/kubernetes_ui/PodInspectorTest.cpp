@@ -8,6 +8,7 @@
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/AutoSparkline.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
@@ -695,6 +696,97 @@ private slots:
         // One sample in each series hides the strip.
         metrics.cpuSamples = {sample(1)};
         QVERIFY(!card(side, metrics)->findChild<PodMetricsStrip *>());
+    }
+
+    // A card's "Status" row and readiness dot by the container's status alone: a finished
+    // container stays red whatever its reason says, and a pending one has no row at all.
+    void containerStateRow_data()
+    {
+        QTest::addColumn<std::optional<kube::ContainerStatus>>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("dot");
+        const auto terminated = [](std::optional<QString> reason) {
+            kube::ContainerStatus status;
+            status.name = u"web"_s;
+            status.ready = true;
+            status.state = kube::ContainerState{};
+            status.state->terminated = kube::ContainerStateTerminated{};
+            status.state->terminated->reason = reason;
+            return status;
+        };
+        kube::ContainerStatus bare;
+        bare.name = u"web"_s;
+        bare.state = kube::ContainerState{};
+        kube::ContainerStatus unnamedWait = waiting(u"web"_s, {});
+        unnamedWait.state->waiting->reason.reset();
+        QTest::newRow("no status: pending") << std::optional<kube::ContainerStatus>() << u"<none>"_s << QString()
+                                            << u"#F59E0B"_s;
+        QTest::newRow("waiting without reason")
+            << std::optional(unnamedWait) << u"Waiting"_s << u"#F59E0B"_s << u"#F59E0B"_s;
+        QTest::newRow("completed still red")
+            << std::optional(terminated(u"Completed"_s)) << u"Completed"_s << u"#F87171"_s << u"#34C759"_s;
+        QTest::newRow("terminated without reason")
+            << std::optional(terminated({})) << u"Terminated"_s << u"#F87171"_s << u"#34C759"_s;
+        QTest::newRow("state of none of the three") << std::optional(bare) << u"—"_s << u"#6E6E6E"_s
+                                                    << u"#F59E0B"_s;
+    }
+    void containerStateRow()
+    {
+        QFETCH(std::optional<kube::ContainerStatus>, status);
+        QFETCH(QString, text);
+        QFETCH(QString, color);
+        QFETCH(QString, dot);
+        kube::Pod pod = podWithContainers({container(u"web"_s)});
+        if (status)
+            pod.status->containerStatuses = QList<kube::ContainerStatus>{*status};
+        QWidget host;
+        InspBuild build;
+        build.parent = &host;
+        PodContainerCard card({pod, container(u"web"_s), std::nullopt, {}, {}, {}}, build);
+        QCOMPARE(card.findChild<InspDot *>()->color().name().toUpper(), dot);
+        QVERIFY(!card.findChild<InspText *>(u"restarts"_s));
+        InspRow *shown = nullptr;
+        for (InspRow *row : card.findChildren<InspRow *>())
+            if (row->label()->text() == u"Status")
+                shown = row;
+        QCOMPARE(shown ? shown->value()->text() : u"<none>"_s, text);
+        if (shown)
+            QCOMPARE(shown->value()->color().name().toUpper(), color);
+    }
+
+    // Each mount is one line: a long path keeps its end in view, and only a read-only mount
+    // carries the "ro" chip.
+    void mountLines()
+    {
+        const QString longPath = u"/var/lib/"_s + u"deeply-nested-data-folder/"_s.repeated(6) + u"config.yaml"_s;
+        kube::Container web = container(u"web"_s);
+        web.volumeMounts = QList<kube::VolumeMount>{{u"cfg"_s, longPath, true}, {u"tmp"_s, u"/tmp"_s, false}};
+        QWidget host;
+        InspBuild build;
+        build.parent = &host;
+        PodContainerCard card({podWithContainers({web}), web, std::nullopt, {}, {}, {}}, build);
+        auto *mounts = card.findChild<InspExpandableRow *>(u"Mounts"_s);
+        QVERIFY(mounts);
+        QTest::mouseClick(mounts->headerButton(), Qt::LeftButton);
+        host.resize(320, 600);
+        card.resize(320, card.sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QList<QWidget *> lines; // each line holds one cylinder symbol
+        for (InspSymbol *symbol : mounts->contentArea()->findChildren<InspSymbol *>())
+            lines << symbol->parentWidget();
+        QCOMPARE(lines.size(), 2);
+        QStringList chips;
+        QStringList paths;
+        for (QWidget *line : lines) {
+            // The symbol and the path, and the chip where there is one.
+            chips << QString::number(line->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size());
+            paths << line->findChild<InspText *>()->shownLines().join(u'|');
+        }
+        QCOMPARE(chips, (QStringList{u"3"_s, u"2"_s}));
+        QVERIFY2(paths.first().startsWith(u'\u2026') && paths.first().endsWith(u"config.yaml"_s), qPrintable(paths.first()));
+        QCOMPARE(paths.last(), u"/tmp"_s);
     }
 
     // The menu's Delete, Restart and Evict ask the action service: a confirmation naming the
