@@ -1,5 +1,6 @@
 #include "platform/ui/SheetParts.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QColor>
@@ -18,15 +19,32 @@ QString alpha(const QString &hex, double opacity)
         .arg(qRound(opacity * 255));
 }
 
-QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight)
+namespace {
+
+void styleText(QLabel *label, int pixelSize, const QString &color, QFont::Weight weight)
 {
-    auto *label = new QLabel(value);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
+}
+
+} // namespace
+
+QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight)
+{
+    auto *label = new QLabel(value);
+    styleText(label, pixelSize, color, weight);
+    return label;
+}
+
+ElidedLabel *oneLineText(const QString &value, int pixelSize, const QString &color, QFont::Weight weight)
+{
+    auto *label = new ElidedLabel;
+    styleText(label, pixelSize, color, weight);
+    label->setFullText(value);
     return label;
 }
 

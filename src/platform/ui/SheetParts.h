@@ -6,6 +6,10 @@
 
 class QLabel;
 
+namespace obre {
+class ElidedLabel;
+}
+
 // Small pieces the session sheets draw with.
 namespace obre::sheetParts {
 
@@ -14,6 +18,9 @@ QString alpha(const QString &hex, double opacity);
 // A label in a pixel size, colour and weight on a clear background. Its text is shown as
 // written, never read as markup: names and messages come from sessions and remote servers.
 QLabel *text(const QString &value, int pixelSize, const QString &color, QFont::Weight weight = QFont::Normal);
+// The same on one line, cut short with "…" rather than widening what holds it.
+ElidedLabel *oneLineText(const QString &value, int pixelSize, const QString &color,
+                         QFont::Weight weight = QFont::Normal);
 // A symbol drawn at a size in a colour.
 QLabel *symbol(const QString &name, const QString &color, int size);
 

@@ -125,19 +125,8 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     // Each on one line, cut short rather than widening the column.
-    const auto oneLine = [](const QString &text, int pixelSize, const QString &colour, QFont::Weight weight) {
-        auto *label = new ElidedLabel;
-        label->setTextFormat(Qt::PlainText);
-        QFont font = label->font();
-        font.setPixelSize(pixelSize);
-        font.setWeight(weight);
-        label->setFont(font);
-        label->setStyleSheet(u"color: %1; background: transparent; border: none;"_s.arg(colour));
-        label->setFullText(text);
-        return label;
-    };
-    names->addWidget(oneLine(session.displayName(), 13, u"#E8E8E8"_s, QFont::DemiBold));
-    names->addWidget(oneLine(rdpCard::endpoint(session), 11, u"#A0A0A0"_s, QFont::Normal));
+    names->addWidget(sheetParts::oneLineText(session.displayName(), 13, u"#E8E8E8"_s, QFont::DemiBold));
+    names->addWidget(sheetParts::oneLineText(rdpCard::endpoint(session), 11, u"#A0A0A0"_s));
     header->addLayout(names, 1);
     column->addLayout(header);
 
