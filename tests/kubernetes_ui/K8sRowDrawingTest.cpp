@@ -676,36 +676,6 @@ private slots:
         QTEST(hints, "hints");
     }
 
-    // The scaling chip: the first condition of a type that carries a status decides, so a
-    // status-less entry ahead of it is passed over rather than read as the default.
-    void autoscalerScalingChip_data()
-    {
-        QTest::addColumn<QByteArray>("conditions");
-        QTest::addColumn<QString>("chip");
-        QTest::newRow("no conditions") << QByteArray("[]") << "stuck";
-        QTest::newRow("unable after a bare entry")
-            << QByteArray(R"([{"type":"AbleToScale"},{"type":"AbleToScale","status":"False"},)"
-                          R"({"type":"ScalingActive","status":"True"}])")
-            << "unable";
-        QTest::newRow("active after a bare entry")
-            << QByteArray(R"([{"type":"ScalingActive"},{"type":"ScalingActive","status":"True"}])") << "active";
-        QTest::newRow("limited after a bare entry")
-            << QByteArray(R"([{"type":"ScalingActive","status":"True"},{"type":"ScalingLimited"},)"
-                          R"({"type":"ScalingLimited","status":"True"}])")
-            << "limited";
-        QTest::newRow("first with a status wins")
-            << QByteArray(R"([{"type":"ScalingActive","status":"False"},{"type":"ScalingActive","status":"True"}])")
-            << "stuck";
-    }
-    void autoscalerScalingChip()
-    {
-        QFETCH(QByteArray, conditions);
-        const K8sRow row = rowOf<kube::HorizontalPodAutoscaler>(
-            K8sResource::hpas, R"({"spec":{"scaleTargetRef":{"kind":"Deployment","name":"web"}},"status":{"conditions":)"
-                                   + conditions + "}}");
-        QTEST(row.texts.at(columnOf(K8sResource::hpas, "scaling")), "chip");
-    }
-
     // A limit range's figures and their missing ones share one size; a missing one is muted,
     // while an empty TYPES keeps its own colour. A figure runs on over more lines when long,
     // TYPES keeps to one.

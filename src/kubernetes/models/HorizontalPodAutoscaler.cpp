@@ -31,8 +31,7 @@ bool conditionIsTrue(const std::optional<HPAStatus> &status, QLatin1StringView t
     QString value = fallback;
     if (status && status->conditions)
         for (const HPACondition &condition : *status->conditions)
-            // A condition without a status says nothing; the next one of its type may.
-            if (condition.type == type && condition.status) {
+            if (condition.type == type) {
                 value = condition.status.value_or(fallback);
                 break;
             }
