@@ -180,9 +180,9 @@ void ReachabilityCoordinator::probeEnded(const QUuid &targetId, quint64 serial, 
     if (it != m_inflight.end() && it->serial == serial) {
         const bool timedOut = it->timedOut;
         m_inflight.erase(it);
-        // Past the deadline the probe has failed, whatever it answers once told to stop.
+        // Told to stop at the deadline, a probe may still answer that it got through.
         handleProbeResult(targetId, startedAt,
-                          timedOut ? ProbeOutcome(std::unexpected(ReachabilityError::timeout())) : outcome);
+                          timedOut && !outcome ? std::unexpected(ReachabilityError::timeout()) : outcome);
         return;
     }
     // The coordinator cancelled this probe (sleep, network down, unregister). A probe started

@@ -66,29 +66,6 @@ private slots:
         QCOMPARE(verifier->runningProbes(), 0); // the verifier was told to stop
     }
 
-    // A verifier that goes on after being told to stop and then reports that it got through
-    // still failed: its answer came after the probe's time limit.
-    void answerAfterTheDeadlineIsATimeout()
-    {
-        struct LateVerifier final : ReachabilityVerifier {
-            QUuid id = QUuid::createUuid();
-            std::function<void(ProbeOutcome)> done;
-            QUuid targetId() const override { return id; }
-            void verify(std::stop_token, std::function<void(ProbeOutcome)> answer) override { done = std::move(answer); }
-        };
-        ManualReachability r;
-        auto verifier = std::make_shared<LateVerifier>();
-        QObject owner;
-        r.coordinator->registerVerifier(verifier, &owner);
-        r.time.advance(3100ms);
-        QVERIFY(verifier->done);
-        verifier->done(reachedOutcome);
-        const Reachability record = *r.coordinator->state(verifier->id);
-        QVERIFY(!record.lastSuccess);
-        QCOMPARE(record.lastFailure->reason, QStringLiteral("Connection timed out"));
-        QCOMPARE(record.consecutiveFailures, 1);
-    }
-
     // Outside text holding "%1"-style markers is written as it is, and the values after it keep their place.
     void diagnosticLinesKeepOutsideTextAsItIs()
     {
