@@ -161,12 +161,17 @@ QCoro::Task<VaultResult<VaultSecretData>> VaultClient::readSecret(QString path) 
     if (code < 200 || code > 299)
         co_return std::unexpected(VaultError::http(code, withoutToken(errorsOf(body), m_configuration.token)));
 
-    // A body that is no JSON at all was cut off on the way (the network does not always say so
-    // when a chunked reply ends early), not an answer that the secret is missing.
+    // JSON that breaks off was cut on the way (the network does not always say so when a
+    // chunked reply ends early), not an answer that the secret is missing. A body that never
+    // was JSON (a web page at the address) holds no secret.
     QJsonParseError parsed;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parsed);
-    if (parsed.error != QJsonParseError::NoError)
-        co_return std::unexpected(VaultError::transport(QStringLiteral("The reply ended before it was whole.")));
+    if (parsed.error != QJsonParseError::NoError) {
+        const QByteArray start = body.trimmed().left(1);
+        if (start == "{" || start == "[")
+            co_return std::unexpected(VaultError::transport(QStringLiteral("The reply ended before it was whole.")));
+        co_return std::unexpected(VaultError::notFound());
+    }
     const QJsonValue outer = document.isObject() ? document.object().value(QStringLiteral("data")) : QJsonValue();
     const QJsonValue inner = outer.isObject() ? outer.toObject().value(QStringLiteral("data")) : QJsonValue();
     if (!inner.isObject())

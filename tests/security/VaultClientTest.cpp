@@ -100,6 +100,8 @@ private slots:
         m_server.putSecret("secret", "denied-twice", {{"password", "x"}});
         m_server.denySecret("secret", "denied-twice", {"permission denied", "token expired"});
         m_server.breakSecret("secret", "broken");
+        m_server.putSecret("secret", "web-page", {{"password", "x"}});
+        m_server.pageSecret("secret", "web-page");
         m_server.putSecret("secret", "slow", {{"password", "late"}});
         m_server.delaySecret("secret", "slow", 3000);
         m_server.putSecret("secret", "cut", {{"password", "never-whole"}});
@@ -198,6 +200,9 @@ private slots:
         QTest::newRow("403 with two errors") << "secret"
                                              << "denied-twice"
                                              << "Vault returned HTTP 403: permission denied; token expired.";
+        QTest::newRow("200 HTML page") << "secret"
+                                       << "web-page"
+                                       << "No secret was found at that Vault path.";
         QTest::newRow("500 HTML page") << "secret"
                                        << "broken"
                                        << "Vault returned HTTP 500.";

@@ -41,6 +41,11 @@ void VaultTestServer::breakSecret(const QString &mount, const QString &path)
     m_special[key(mount, path)].html500 = true;
 }
 
+void VaultTestServer::pageSecret(const QString &mount, const QString &path)
+{
+    m_special[key(mount, path)].html200 = true;
+}
+
 void VaultTestServer::redirectSecret(const QString &mount, const QString &path, const QUrl &target)
 {
     m_special[key(mount, path)].redirect = target;
@@ -120,6 +125,8 @@ HttpResponse VaultTestServer::answer(const HttpRequest &request) const
     if (special.html500)
         return HttpResponse::text("<html><body><h1>500 Internal Server Error</h1></body></html>", 500,
                                   "text/html; charset=utf-8");
+    if (special.html200)
+        return HttpResponse::text("<html><body><h1>Sign in</h1></body></html>", 200, "text/html; charset=utf-8");
     if (!m_secrets.contains(key(mount, path)))
         return errors(404, {});
     const QJsonObject data = m_secrets.value(key(mount, path));

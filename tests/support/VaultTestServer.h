@@ -40,6 +40,8 @@ public:
     void denySecret(const QString &mount, const QString &path, const QStringList &errors);
     // ... get a 500 with an HTML page.
     void breakSecret(const QString &mount, const QString &path);
+    // ... get a 200 with an HTML page, as a web front end at the Vault address answers.
+    void pageSecret(const QString &mount, const QString &path);
     // ... are redirected (307) to another address, as a standby node sends clients on.
     void redirectSecret(const QString &mount, const QString &path, const QUrl &target);
     // ... get a 200 whose body stops half-way: the connection drops mid-reply.
@@ -51,6 +53,7 @@ private:
     struct Special {
         std::optional<QStringList> denyErrors;
         bool html500 = false;
+        bool html200 = false;
         bool cut = false;
         int delayMs = 0;
         QUrl redirect;
