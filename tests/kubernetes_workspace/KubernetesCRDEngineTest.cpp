@@ -176,6 +176,21 @@ private slots:
         QCOMPARE(CRDGroupPresentation::of(u"unknown"_s).color, QColor(0x6B, 0x72, 0x80));
     }
 
+    // Beyond the basic plane a character still sorts by its value, after U+FF21, although its
+    // first UTF-16 unit is lower.
+    void groupsAndNamesOrderByScalarValue()
+    {
+        const QString astral = QString::fromUcs4(U"\U0001F600.io");
+        const QString wide = QString::fromUcs4(U"\uFF21.io");
+        const QList<CRDGroup> groups = groupCRDs({crd(definition({{"group", astral}}, u"b"_s + astral)),
+                                                  crd(definition({{"group", wide}}, u"a"_s + wide)),
+                                                  crd(definition({{"group", wide}}, u"a"_s + astral))});
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups[0].id, wide);
+        QCOMPARE(groups[1].id, astral);
+        QCOMPARE(crdName(groups[0].crds[0]), u"a"_s + wide);
+    }
+
     void dynamicResources()
     {
         const auto read = [](const char *json) {

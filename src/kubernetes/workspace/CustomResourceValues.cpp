@@ -1,6 +1,7 @@
 #include "kubernetes/workspace/CustomResourceValues.h"
 
 #include "kubernetes/models/KubeList.h"
+#include "kubernetes/workspace/K8sRowOrder.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -163,10 +164,11 @@ QList<DynamicResource> filterInstances(const QList<DynamicResource> &resources, 
 QList<CRDGroup> groupCRDs(QList<kube::CustomResourceDefinition> crds)
 {
     const auto byName = [](const kube::CustomResourceDefinition &a, const kube::CustomResourceDefinition &b) {
-        return crdName(a) < crdName(b);
+        return k8sCodePointCompare(crdName(a), crdName(b)) < 0;
     };
     std::ranges::stable_sort(crds, byName);
-    std::map<QString, QList<kube::CustomResourceDefinition>> grouped; // keys in code-unit order
+    const auto byCodePoint = [](const QString &a, const QString &b) { return k8sCodePointCompare(a, b) < 0; };
+    std::map<QString, QList<kube::CustomResourceDefinition>, decltype(byCodePoint)> grouped(byCodePoint);
     for (const kube::CustomResourceDefinition &crd : crds) {
         const std::optional<QString> group = crd.spec ? crd.spec->group : std::nullopt;
         grouped[group.value_or(u"unknown"_s)].append(crd);

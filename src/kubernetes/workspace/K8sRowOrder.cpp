@@ -91,6 +91,11 @@ void sortKeyed(Iterator begin, Iterator end, Compare compare, Qt::SortOrder orde
 
 } // namespace
 
+int k8sCodePointCompare(const QString &a, const QString &b)
+{
+    return codePointCompare(a, b);
+}
+
 bool k8sSortKeyIsEmpty(const QVariant &key)
 {
     const QString *text = textOf(key);

@@ -18,6 +18,9 @@
 
 namespace obre {
 
+// Two texts by Unicode scalar value (not UTF-16 code unit): <0, 0 or >0.
+int k8sCodePointCompare(const QString &a, const QString &b);
+
 // What decides which of a table's rows show and in what order: the kind's filter rule under
 // the namespace selection and the filter text, the uids chosen, and the sort.
 struct K8sOrderRequest {

@@ -3,6 +3,7 @@
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/KubeList.h"
+#include "kubernetes/workspace/K8sRowOrder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -108,7 +109,9 @@ QCoro::Task<> KubernetesCRDEngine::load(QUuid clusterId, quint64 generation)
         m_groups = groupCRDs(listed->items);
         // Definitions of equal names keep the server's order, whatever their groups.
         m_allCRDs = listed->items;
-        std::ranges::stable_sort(m_allCRDs, [](const auto &a, const auto &b) { return crdName(a) < crdName(b); });
+        std::ranges::stable_sort(m_allCRDs, [](const auto &a, const auto &b) {
+            return k8sCodePointCompare(crdName(a), crdName(b)) < 0;
+        });
         m_loaded = true;
         m_loadError.reset();
     }
