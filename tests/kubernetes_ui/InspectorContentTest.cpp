@@ -126,6 +126,20 @@ private slots:
         QVERIFY(!rowOf(content, u"Generation"_s));
     }
 
+    // The status's available count and observed generation reach the band and the rows.
+    void deploymentAvailableAndGeneration()
+    {
+        kube::Deployment deployment = fixtureObjects<kube::Deployment>(fixtureCluster()).at(0);
+        deployment.status = kube::DeploymentStatus();
+        deployment.status->availableReplicas = 2;
+        deployment.status->observedGeneration = 7;
+        const InspectorContent content = contentOf(K8sResource::deployments, &deployment);
+        QCOMPARE(content.figures.at(2).label, u"Available"_s);
+        QCOMPARE(content.figures.at(2).value, 2);
+        QCOMPARE(rowOf(content, u"Available"_s)->value, u"2"_s);
+        QCOMPARE(rowOf(content, u"Generation"_s)->value, u"7"_s);
+    }
+
     // Without metadata, spec or status nothing fails: "default" namespace, empty name, "—".
     void objectsWithoutFieldsFallBack()
     {
