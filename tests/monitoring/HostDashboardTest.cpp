@@ -773,7 +773,16 @@ private slots:
         else if (target == 1)
             issue.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::Tunnel{host}};
         QList<AppIssue> opened;
+        issue.title = u"<b>Disk</b> full"_s;
+        issue.message = u"<img src=\"/etc/passwd\"> on /var"_s;
         WorkspaceIssueRow row(issue, [&opened](const AppIssue &i) { opened << i; });
+        // Texts a probe quoted from the host are shown as they are, never as markup.
+        for (const QString &text : {issue.title, issue.message}) {
+            const auto labels = row.findChildren<QLabel *>();
+            const auto shown = std::ranges::find_if(labels, [&text](const QLabel *l) { return l->text() == text; });
+            QVERIFY(shown != labels.end());
+            QCOMPARE((*shown)->textFormat(), Qt::PlainText);
+        }
         auto *icon = row.findChild<QLabel *>(u"issueSymbol-"_s + symbol);
         QVERIFY(icon);
         QCOMPARE(icon->pixmap().deviceIndependentSize().toSize(), QSize(12, 12));
@@ -838,7 +847,7 @@ private slots:
                      "__DD__CPU_LOAD\n"
                      "0.10 0.20 0.30\n"
                      "__DD__CPU_INFO\n"
-                     "Model name: EPYC\n"
+                     "Model name: <b>EPYC</b>\n"
                      "__DD__END\n"
                      "OUT\n");
         script.close();
@@ -899,6 +908,11 @@ private slots:
         const auto rawText = std::ranges::find_if(labels, [](const QLabel *l) { return l->text() == u"0.10 0.20 0.30"_s; });
         QVERIFY(rawText != labels.end());
         QCOMPARE(drawnIn(*rawText), light);
+        // Output that looks like markup is shown as it came, tags and all.
+        const auto tagged =
+            std::ranges::find_if(labels, [](const QLabel *l) { return l->text() == u"Model name: <b>EPYC</b>"_s; });
+        QVERIFY(tagged != labels.end());
+        QCOMPARE((*tagged)->textFormat(), Qt::PlainText);
         test::saveShot(view, u"dashboard-raw-output"_s);
     }
 

@@ -22,6 +22,9 @@ QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight
                         QWidget *parent, double letterSpacing)
 {
     auto *label = new QLabel(text, parent);
+    // Host names, process command lines and raw command output come from the host: shown as
+    // they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     styleMonitoringLabel(label, points, weight, color, letterSpacing);
     return label;
 }

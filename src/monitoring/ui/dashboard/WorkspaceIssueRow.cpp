@@ -40,12 +40,15 @@ WorkspaceIssueRow::WorkspaceIssueRow(const AppIssue &issue, std::function<void(c
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(issue.title);
+    // Titles and messages quote what a probe found on the host: plain text, never markup.
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPixelSize(12);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     title->setStyleSheet(u"color: %1; background: transparent; border: none;"_s.arg(c::primary));
     auto *message = new QLabel(issue.message);
+    message->setTextFormat(Qt::PlainText);
     QFont messageFont = message->font();
     messageFont.setPixelSize(10);
     message->setFont(messageFont);
