@@ -149,6 +149,7 @@ private slots:
         QCOMPARE(state.connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
         QCOMPARE(state.summary.podCount, 0);
         QVERIFY(!state.lastError && !state.isLoading && !state.lastRefreshed && !state.providerDiagnostic);
+        QCOMPARE(state.activeNamespace, u"all"_s);
         for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
             QCOMPARE(state.rows(*kind->resource).size(), 0);
             QCOMPARE(state.load(*kind->resource).state, K8sKindLoad::State::notLoaded);

@@ -75,6 +75,9 @@ struct KubernetesClusterRuntimeState {
     kube::ClusterSummary summary;
     std::optional<QString> lastError;
     bool isLoading = false;
+    // The state always holds every namespace; the workspace narrows what it shows on its own
+    // (kube::everyNamespace is its choice of all of them).
+    QString activeNamespace = QStringLiteral("all");
     std::optional<QDateTime> lastRefreshed;
     std::optional<K8sProviderDiagnosticReport> providerDiagnostic;
     // The live kubeconfig names another server for the context; the imported one is still used.
