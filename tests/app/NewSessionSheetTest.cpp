@@ -898,7 +898,7 @@ private slots:
     {
         for (const char *name : {"kubernetesBack", "kubernetesCancel"}) {
             int left = 0;
-            InlineKubernetesImport pane([](const QString &, const QString &, EnvironmentID,
+            InlineKubernetesImport pane([](const QString &, const QString &, const QString &, EnvironmentID,
                                            InlineKubernetesImport::Done) {},
                                         [&] { ++left; }, [] {});
             pane.findChild<QPushButton *>(name)->click();
@@ -909,7 +909,7 @@ private slots:
     // The logo and title are centred in the room right of "Back", not across the whole bar.
     void headerCentresItsTitleBesideBack()
     {
-        InlineKubernetesImport pane([](const QString &, const QString &, EnvironmentID, InlineKubernetesImport::Done) {},
+        InlineKubernetesImport pane([](const QString &, const QString &, const QString &, EnvironmentID, InlineKubernetesImport::Done) {},
                                     [] {}, [] {});
         pane.resize(1000, 650);
         pane.show();
@@ -932,7 +932,7 @@ private slots:
     {
         InlineKubernetesImport::Done finish;
         QString context;
-        InlineKubernetesImport pane([&](const QString &, const QString &chosen, EnvironmentID,
+        InlineKubernetesImport pane([&](const QString &, const QString &, const QString &chosen, EnvironmentID,
                                         InlineKubernetesImport::Done done) {
                                         context = chosen;
                                         finish = std::move(done);
@@ -959,7 +959,8 @@ private slots:
         QCOMPARE(pane.errorMessage(), std::optional<QString>("Invalid kubeconfig: Context 'a' not found"));
     }
 
-    // "From File": the file picked in the dialog fills the YAML editor.
+    // "From File": the file picked in the dialog fills the YAML editor, and its folder goes with
+    // the import (relative certificate paths are read from there).
     void aChosenFileFillsTheEditor()
     {
         QTemporaryDir dir;
@@ -969,7 +970,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(yaml.toUtf8());
         file.close();
-        InlineKubernetesImport pane([](const QString &, const QString &, EnvironmentID, InlineKubernetesImport::Done) {},
+        std::optional<QString> folder;
+        InlineKubernetesImport pane([&](const QString &, const QString &from, const QString &, EnvironmentID,
+                                        InlineKubernetesImport::Done) { folder = from; },
                                     [] {}, [] {});
         pane.resize(520, 720);
         pane.show();
@@ -982,6 +985,8 @@ private slots:
         dialog->selectFile(path);
         QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
         QTRY_COMPARE(pane.findChild<QPlainTextEdit *>("yamlText")->toPlainText(), yaml);
+        pane.runImport();
+        QCOMPARE(folder, std::optional(QDir(dir.path()).absolutePath()));
     }
 
     // In the smallest window the refused save used to leave its message below the fold.

@@ -328,6 +328,25 @@ contexts:
         QCOMPARE(f.store.clusters().size(), 1);
     }
 
+    // A kubeconfig naming its CA by a path relative to itself, as kubectl reads it: the import
+    // inlines that file from the kubeconfig's folder, and the cluster connects over TLS.
+    void relativeFilesAreReadFromTheKubeconfigsFolder()
+    {
+        LifecycleFixture f;
+        const QString folder = f.dir.filePath(QStringLiteral("configs"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/pki")));
+        QVERIFY(QFile::copy(k8sCertificates().caCertificatePath(), folder + QStringLiteral("/pki/ca.crt")));
+        QString text = kubeconfig(f.server, f.plugin);
+        const qsizetype data = text.indexOf(QStringLiteral("certificate-authority-data: "));
+        text.replace(data, text.indexOf(u'\n', data) - data, QStringLiteral("certificate-authority: pki/ca.crt"));
+        const auto result = run(f.store.importClusters(text, {QStringLiteral("alpha")}, EnvironmentID::dev, folder));
+        QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
+        const auto snapshot = KubeConfig::parse(*KubeconfigSnapshot::read(result.imported[0]));
+        QVERIFY(snapshot && snapshot->cluster(QStringLiteral("test")));
+        QVERIFY(snapshot->cluster(QStringLiteral("test"))->cluster.certificateAuthorityData);
+        QVERIFY(f.connected(result.imported[0]));
+    }
+
     void failedSaveFailsTheImport()
     {
         LifecycleFixture f;

@@ -753,6 +753,24 @@ private slots:
         waitForDetection(model);
         refused(QString(), QStringLiteral("Invalid kubeconfig: Context '' not found"));
         QCOMPARE(f.store.clusters().size(), 1);
+
+        // From a file: a relative token file is the one beside that file.
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath(QStringLiteral("dev.yaml"));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        saved.write(servedKubeconfig(served.server)
+                        .replace(QStringLiteral("{token: token}"), QStringLiteral("{tokenFile: token.txt}"))
+                        .toUtf8());
+        saved.close();
+        QVERIFY(model.loadFile(file));
+        waitForDetection(model);
+        model.selectContext(QStringLiteral("alpha"));
+        model.startImport();
+        QVERIFY(imported.count() == 2 || imported.wait(kDeadline));
+        const QString fromFile = KubeconfigSnapshot::read(f.store.clusters().last().id).value_or(QString());
+        QVERIFY2(fromFile.contains(u"\"tokenFile\": \""_s + elsewhere.filePath(u"token.txt"_s) + u'"'),
+                 qPrintable(fromFile));
     }
 
     // The Import button follows the text alone: grey and disabled while there is none, blue

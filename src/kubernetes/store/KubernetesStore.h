@@ -259,12 +259,14 @@ public:
     // Adds a saved cluster for each context of a kubeconfig text (the current context when none
     // is named) and connects it. An exec plug-in the contexts use is shown and confirmed once,
     // before anything runs it; refused, nothing is imported. Fails as a whole, saving nothing,
-    // when a context cannot be imported or the file cannot be written.
+    // when a context cannot be imported or the file cannot be written. Relative certificate, key
+    // and token paths are read from `folder`, the folder of the file the text came from.
     struct ImportResult {
         QList<QUuid> imported;
         std::optional<QString> error;
     };
-    QCoro::Task<ImportResult> importClusters(QString kubeconfig, QStringList contexts, EnvironmentID environment);
+    QCoro::Task<ImportResult> importClusters(QString kubeconfig, QStringList contexts, EnvironmentID environment,
+                                             QString folder = {});
 
     // The state's `kubeconfigDrift`: the live kubeconfig's context names another server. Takes
     // the live context into the snapshot and the record, audits the change and connects again.

@@ -25,9 +25,10 @@ struct Planned {
 } // namespace
 
 QCoro::Task<KubernetesStore::ImportResult> KubernetesStore::importClusters(QString kubeconfig, QStringList contexts,
-                                                                           EnvironmentID environment)
+                                                                           EnvironmentID environment,
+                                                                           QString folder)
 {
-    auto config = KubeConfig::parse(kubeconfig);
+    auto config = KubeConfig::parse(kubeconfig, folder);
     if (!config)
         co_return ImportResult{{}, config.error().description()};
     if (contexts.isEmpty())
@@ -38,6 +39,8 @@ QCoro::Task<KubernetesStore::ImportResult> KubernetesStore::importClusters(QStri
     } catch (const YAML::Exception &error) {
         co_return ImportResult{{}, KubeConfigError::invalidFormat(QString::fromStdString(error.what())).description()};
     }
+    if (!folder.isEmpty())
+        KubeconfigFiles::resolvePaths(root, folder);
 
     QList<Planned> planned;
     std::optional<KubeExecConfig> exec;

@@ -115,6 +115,7 @@ bool KubernetesImportModel::loadFile(const QString &path)
     const auto text = KubeconfigFiles::readText(path);
     if (!text)
         return false;
+    m_sourceFolder = QFileInfo(path).absolutePath();
     replaceText(*text);
     return true;
 }
@@ -247,7 +248,7 @@ void KubernetesImportModel::startImport()
     // The name as the kubeconfig spells it: " beta" is another context than "beta".
     const QString context = m_contextName;
     QCoro::connect(m_store.importClusters(m_yamlText, context.isEmpty() ? QStringList() : QStringList{context},
-                                          m_environment),
+                                          m_environment, m_sourceFolder),
                    this, [this](const KubernetesStore::ImportResult &result) {
                        m_importing = false;
                        m_errorMessage = result.error;

@@ -95,6 +95,8 @@ private:
     QTimer m_debounce;
     ImportTab m_tab = ImportTab::paste;
     QString m_yamlText;
+    // The folder of the file last loaded: relative paths in the text are read from there.
+    QString m_sourceFolder;
     QString m_contextName;
     EnvironmentID m_environment = EnvironmentID::dev;
     bool m_importing = false;

@@ -475,8 +475,10 @@ void InlineKubernetesImport::setYAMLText(const QString &text)
 void InlineKubernetesImport::loadKubeconfig(const QString &path)
 {
     // Unreadable or not UTF-8: nothing changes.
-    if (const auto text = KubeconfigFiles::readText(path))
+    if (const auto text = KubeconfigFiles::readText(path)) {
+        m_sourceFolder = QFileInfo(path).absolutePath();
         setYAMLText(*text);
+    }
 }
 
 void InlineKubernetesImport::detectContexts()
@@ -508,7 +510,7 @@ void InlineKubernetesImport::runImport()
     rebuildBody();
     // The importer shows a credential plug-in the context names and asks before it can run.
     QPointer<InlineKubernetesImport> self(this);
-    m_importer(m_yamlText, m_contextName, m_environment, [self](std::optional<QString> error) {
+    m_importer(m_yamlText, m_sourceFolder, m_contextName, m_environment, [self](std::optional<QString> error) {
         if (!self)
             return;
         self->m_isImporting = false;

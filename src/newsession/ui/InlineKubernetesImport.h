@@ -22,10 +22,10 @@ class InlineKubernetesImport : public QWidget {
 public:
     enum class Source { paste, file, system };
     // Adds the cluster of `context` (the current one when empty) and calls `done` with nothing,
-    // or with why it could not.
+    // or with why it could not. `folder` is that of the file the text was loaded from, if any.
     using Done = std::function<void(std::optional<QString> error)>;
-    using Importer =
-        std::function<void(const QString &yaml, const QString &context, EnvironmentID environment, Done done)>;
+    using Importer = std::function<void(const QString &yaml, const QString &folder, const QString &context,
+                                        EnvironmentID environment, Done done)>;
 
     InlineKubernetesImport(Importer importer, std::function<void()> onBack, std::function<void()> onDone,
                            QWidget *parent = nullptr);
@@ -55,6 +55,7 @@ private:
     std::function<void()> m_onDone;
     Source m_source = Source::paste;
     QString m_yamlText;
+    QString m_sourceFolder;
     QString m_contextName;
     EnvironmentID m_environment = EnvironmentID::dev;
     bool m_isImporting = false;

@@ -851,14 +851,14 @@ QWidget *NewSessionSheet::buildFooter()
 QWidget *NewSessionSheet::buildKubernetesPane()
 {
     QPointer<KubernetesStore> store = m_appState.services().kubernetesStore;
-    auto importer = [store](const QString &yaml, const QString &context, EnvironmentID environment,
-                            InlineKubernetesImport::Done done) {
+    auto importer = [store](const QString &yaml, const QString &folder, const QString &context,
+                            EnvironmentID environment, InlineKubernetesImport::Done done) {
         if (!store) {
             done(QStringLiteral("Kubernetes clusters cannot be added in this window."));
             return;
         }
         QCoro::connect(store->importClusters(yaml, context.isEmpty() ? QStringList() : QStringList{context},
-                                             environment),
+                                             environment, folder),
                        store.data(), [done](const KubernetesStore::ImportResult &result) { done(result.error); });
     };
     QPointer<NewSessionSheet> self(this);
