@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include <unistd.h>
 
@@ -130,6 +131,17 @@ private slots:
         const ActivityClock clock{QDateTime(QDate(2026, 3, 31), QTime(10, 0)), fixedClock().locale};
         const ActivityFilter f = ActivityFilter::join({{}, {}, {}, {}, ActivityTimeRange::month}, {}, clock);
         QCOMPARE(QDateTime::fromSecsSinceEpoch(*f.fromSecs), QDateTime(QDate(2026, 2, 28), QTime(10, 0)));
+    }
+
+    // The clocks in Berlin went forward on 29 March 2026: a week back from 1 April at 10:00 is
+    // 25 March at 10:00, one hour more than 168 hours.
+    void weekGoesBackSevenCalendarDaysAcrossAClockChange()
+    {
+        const QTimeZone berlin("Europe/Berlin");
+        QVERIFY(berlin.isValid());
+        const ActivityClock clock{QDateTime(QDate(2026, 4, 1), QTime(10, 0), berlin), fixedClock().locale};
+        const ActivityFilter f = ActivityFilter::join({{}, {}, {}, {}, ActivityTimeRange::week}, {}, clock);
+        QCOMPARE(*f.fromSecs, QDateTime(QDate(2026, 3, 25), QTime(10, 0), berlin).toSecsSinceEpoch());
     }
 
     // A line narrower than the stored widths need takes the width from the target and user first,
