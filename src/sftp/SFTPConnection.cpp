@@ -196,9 +196,11 @@ qint64 SFTPConnection::pid(const QUuid &key) const
 
 std::expected<FilesystemTransport, ArgumentProblem> SFTPConnection::fallbackTransport(const Session &session)
 {
+    // ssh is told 22 for a saved 0, but the socket is named after the port as saved: that is
+    // where the session's terminal keeps its master.
     const qint64 port = session.port == 0 ? 22 : session.port;
     const auto hop = SshHop::parse(session.host, session.username, port, QStringLiteral("yes"),
-                                   sshControlSocketPath(session.host, int(port), session.username));
+                                   sshControlSocketPath(session.host, session.port, session.username));
     if (!hop)
         return std::unexpected(hop.error());
     return FilesystemTransport{FilesystemTransport::Kind::direct, {*hop}};
@@ -316,7 +318,7 @@ void SFTPConnection::logAuthentication(const Session &session, bool hasPassword,
     const QString &agentSocket = agent.socket;
     const bool agentSocketExists = agent.socketExists;
     // Where a terminal tab of this session keeps its master connection.
-    const QString master = sshControlSocketPath(session.host, session.port == 0 ? 22 : session.port, session.username);
+    const QString master = sshControlSocketPath(session.host, session.port, session.username);
     const bool masterExists = QFileInfo::exists(master);
     const auto flag = [](bool value) { return QLatin1StringView(value ? "true" : "false"); };
     AppLogger::shared().info(

@@ -257,6 +257,31 @@ private slots:
         QCOMPARE(r.page.kinds.last(), QStringLiteral("setModel"));
     }
 
+    // Each document has a model of its own, even when two hold the same text; the page keeps
+    // undo history and markers per model.
+    void anotherDocumentAddressGetsItsOwnModel()
+    {
+        Rig r;
+        r.bridge.receive(ready());
+        const QList<std::pair<std::optional<QString>, QString>> steps{
+            {QStringLiteral("obre-monaco://a"), QStringLiteral("setModel")},
+            {QStringLiteral("obre-monaco://b"), QStringLiteral("setModel")},
+            {QStringLiteral("obre-monaco://b"), QString()},
+            {std::nullopt, QStringLiteral("setModel")},
+            {std::nullopt, QString()},
+            {QStringLiteral("obre-monaco://b"), QStringLiteral("setModel")},
+        };
+        for (const auto &[uri, expected] : steps) {
+            const qsizetype before = r.page.kinds.size();
+            r.update(doc("same", EditorLanguage::yaml, true, uri));
+            const QString sent = r.page.kinds.size() > before ? r.page.kinds.last() : QString();
+            QCOMPARE(sent, expected);
+            QCOMPARE(r.page.kinds.size() - before, expected.isEmpty() ? 0 : 1);
+            if (!expected.isEmpty())
+                QCOMPARE(r.page.payloads.last().value("uri").toString(), uri.value_or(QString()));
+        }
+    }
+
     // Readiness reaches the host at once when the page says so, and after each update later,
     // each update's own handler.
     void readinessReachesTheHandlerOfEachUpdate()

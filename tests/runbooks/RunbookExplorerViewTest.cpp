@@ -810,6 +810,27 @@ private slots:
         f.settle();
         saveShot(*f.view, u"runbook-explorer-imported"_s);
     }
+
+    // A second pick or drop while the first is still being read is imported after it, not lost.
+    void importsMadeWhileOneIsReadingAllLand()
+    {
+        ExplorerFixture f;
+        f.makeView();
+        for (const QString name : {u"ops"_s, u"infra"_s}) {
+            QDir().mkpath(f.dir.filePath(name));
+            QVERIFY(writeRunbookFile(f.dir.filePath(name) + u"/deploy.sh"_s, "echo hi\n"));
+        }
+        QSignalSpy done(f.view.get(), &RunbookExplorerView::importFinished);
+        f.view->importPaths({f.dir.filePath(u"ops"_s)});
+        f.view->importPaths({f.dir.filePath(u"infra"_s)});
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 10000);
+        QStringList names;
+        for (const RunbookProject &project : f.store.projects())
+            names << project.metadata.name;
+        names.sort();
+        QCOMPARE(names, (QStringList{u"infra"_s, u"ops"_s}));
+        QTRY_COMPARE(f.audit.recentEvents().size(), 2);
+    }
 };
 
 OBRE_TEST(RunbookExplorerViewTest)

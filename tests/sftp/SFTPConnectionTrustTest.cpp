@@ -3,6 +3,7 @@
 #include "sftp/SFTPConnection.h"
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalContext.h"
+#include "terminal/TerminalLaunch.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -101,6 +102,22 @@ private slots:
         // The terminal's socket: same name, so the browser rides its login.
         QCOMPARE(only.pinnedControlPath, sshControlSocketPath(QStringLiteral("web01"), 2222, QString()));
         QVERIFY2(only.pinnedControlPath->contains(QStringLiteral("/obre-ssh-web01-2222-")),
+                 qPrintable(*only.pinnedControlPath));
+    }
+
+    // A session saved with port 0 reaches port 22, but its terminal's master sits under the
+    // port as saved; the browser must look there, or it logs in again on its own.
+    void fallbackHopFindsTheTerminalsMasterForASavedZeroPort()
+    {
+        Session zero = session(QStringLiteral("web01"), QStringLiteral("ops"));
+        zero.port = 0;
+        SFTPConnection connection(zero, std::nullopt, answering(HostTrustDecision::alreadyTrusted));
+        const auto transport = connection.transport();
+        QVERIFY(transport);
+        const SshHop &only = transport->chain.first();
+        QCOMPARE(only.port.value(), 22);
+        QCOMPARE(only.pinnedControlPath, TerminalLaunch::controlSocketPath(zero));
+        QVERIFY2(only.pinnedControlPath->contains(QStringLiteral("/obre-ssh-web01-0-ops-")),
                  qPrintable(*only.pinnedControlPath));
     }
 

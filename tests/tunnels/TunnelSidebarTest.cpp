@@ -20,6 +20,7 @@
 #include "tunnels/ui/ConnectivityCard.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 #include "tunnels/ui/KubernetesWebUICardView.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/SwitchToggle.h"
 #include "tunnels/ui/TunnelCardView.h"
@@ -810,23 +811,26 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("look"); // tile, its fill, border, the spinner in place of a button
         using S = TunnelLifecycleState;
+        const QString greyed = QStringLiteral("globe.badge.chevron.backward");
         QTest::newRow("active") << S::active() << ":43127 \u2192 service/grafana"
                                 << "Stop"
-                                << "";
+                                << "" << QStringList{"globe", "0.2", "#5910b981", "no spinner"};
         QTest::newRow("reconnecting") << S{S::Case::reconnecting, 2, {}} << ":43127 \u2192 service/grafana"
                                       << "Stop"
-                                      << "";
+                                      << "" << QStringList{"spinner", "0.2", "#5910b981", "no spinner"};
         QTest::newRow("stopped") << S::stopped() << "\u2014 \u2192 service/grafana"
                                  << "Start"
-                                 << "";
+                                 << "" << QStringList{greyed, "0.08", "#ff34373f", "no spinner"};
         QTest::newRow("starting") << S::starting() << ":43127 \u2192 service/grafana"
                                   << ""
-                                  << "Connecting\u2026";
+                                  << "Connecting\u2026" << QStringList{"spinner", "0.08", "#ff34373f", "spinner"};
         QTest::newRow("failed") << S::failed(QStringLiteral("Could not allocate local port"))
                                 << ":43127 \u2192 service/grafana"
                                 << ""
-                                << "Could not allocate local port";
+                                << "Could not allocate local port"
+                                << QStringList{greyed, "0.08", "#73fc8181", "no spinner"};
     }
     void webUICardStates()
     {
@@ -839,6 +843,14 @@ private slots:
         QCOMPARE(KubernetesWebUICardView::subtitleText(entry), QStringLiteral("shop \u00B7 monitoring \u00B7 via port-forward"));
         QCOMPARE(card.actionTitle(), action);
         QTEST(card.statusText(), "status");
+        card.grab(); // the border takes its colour as the card paints
+        const auto *spinner = card.findChild<ProgressArc *>();
+        QVERIFY(spinner);
+        const QStringList look{card.tile()->isSpinning() ? u"spinner"_s : card.tile()->symbol(),
+                               QString::number(card.tile()->fillMotion().target().toDouble()),
+                               card.borderMotion().target().value<QColor>().name(QColor::HexArgb),
+                               spinner->isVisibleTo(&card) ? u"spinner"_s : u"no spinner"_s};
+        QTEST(look, "look");
         card.triggerAction();
         QCOMPARE(w.harness.webUI.stops.size(), action == u"Stop" ? 1 : 0);
         QCOMPARE(w.harness.webUI.rebinds, action == u"Start" ? QList<QUuid>{entry.id} : QList<QUuid>{});

@@ -295,7 +295,12 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     connect(&m_navigation, &Navigation::selectedRunbookProjectIdChanged, this, &RunbookExplorerView::followSelection);
     connect(&m_navigation, &Navigation::runbookImportScriptsRequested, this, &RunbookExplorerView::presentImportPanel);
     connect(&m_import, &QFutureWatcher<RunbookImportCollection>::finished, this,
-            [this] { importCollected(m_import.result()); });
+            [this] {
+                m_importing = false;
+                importCollected(m_import.result());
+                if (!m_waitingImports.isEmpty())
+                    importPaths(m_waitingImports.takeFirst());
+            });
 
     followSelection();
     QString executions = services.executionsFolder;
@@ -864,8 +869,11 @@ void RunbookExplorerView::presentImportPanel()
 
 void RunbookExplorerView::importPaths(const QStringList &paths)
 {
-    if (m_import.isRunning())
+    if (m_importing) {
+        m_waitingImports.append(paths);
         return;
+    }
+    m_importing = true;
     showNotice(QStringLiteral("Reading scripts…"), false);
     m_import.setFuture(RunbookScriptImport::collectInBackground(paths));
 }

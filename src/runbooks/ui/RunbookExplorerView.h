@@ -161,6 +161,8 @@ private:
     ListMarks m_shownList;
     LowerMarks m_shownLower;
     QFutureWatcher<RunbookImportCollection> m_import;
+    bool m_importing = false; // until the watcher has delivered its result, not only until it is ready
+    QList<QStringList> m_waitingImports; // picked or dropped while another import was reading
 };
 
 } // namespace obre
