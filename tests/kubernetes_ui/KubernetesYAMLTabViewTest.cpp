@@ -415,6 +415,27 @@ private slots:
         QCOMPARE(mark->size(), QSize(14, 14));
     }
 
+    // The mark follows the cluster's record while the tab is open: a provider saved later shows,
+    // and a cluster deleted meanwhile falls back to the Kubernetes mark.
+    void headerMarkFollowsEditsOfTheCluster()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        WorkspaceFixture f;
+        f.record.cloudProvider = P::generic;
+        f.record.contextName = u"prod"_s;
+        f.store.setClusters({f.record});
+        KubernetesYAMLTabView view(podTab(f.record.id), {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }});
+        const auto *mark = dynamic_cast<const K8sClusterMark *>(
+            view.header()->findChild<QWidget *>(u"YAMLTabProviderMark"_s));
+        QVERIFY(mark);
+        QCOMPARE(mark->provider(), P::generic);
+        f.record.cloudProvider = P::eks;
+        f.store.setClusters({f.record});
+        QCOMPARE(mark->provider(), P::eks);
+        f.store.setClusters({});
+        QCOMPARE(mark->provider(), P::generic);
+    }
+
     // A name too long for the header is shortened in its middle: both its ends stay readable.
     void aLongNameIsShortenedInTheMiddle()
     {

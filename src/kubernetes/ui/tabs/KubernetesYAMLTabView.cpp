@@ -143,6 +143,10 @@ QWidget *KubernetesYAMLTabView::makeHeader()
         clusterId && m_services.store ? m_services.store->providerName(*clusterId) : Provider::generic;
     auto *mark = new K8sClusterMark(provider, 14, header);
     mark->setObjectName(QStringLiteral("YAMLTabProviderMark"));
+    // A cluster edited or deleted while the tab is open: the mark follows its record.
+    if (clusterId && m_services.store)
+        connect(m_services.store, &KubernetesStore::clustersChanged, mark,
+                [mark, store = m_services.store, id = *clusterId] { mark->setProvider(store->providerName(id)); });
     row->addWidget(mark);
     row->addSpacing(6);
     const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
