@@ -116,6 +116,31 @@ private slots:
                                           "cacheHit=false"));
     }
 
+    // Only an SSH tab's saved session scopes sudo prompts: a telnet tab's host never gets a
+    // saved sudo password typed (or offered to be saved) over its clear-text link.
+    void onlySSHTabsScopeSudoPrompts()
+    {
+        const test::ConsoleDiagnosticsScope routing;
+        CredentialsFixture credentials;
+        Session session;
+        session.host = "db1";
+        session.port = 23;
+        session.username = "ops";
+        session.type = SessionType::telnet;
+        PasswordAwareTerminalView view;
+        view.resize(700, 300);
+        view.show();
+        TerminalSession &terminalSession = *view.terminalSession();
+        attachRemoteFeatures(
+            terminalSession, session, [](const TerminalContextStack &) {}, credentials.store, credentials.defaults,
+            [&] { return &view; });
+        terminalSession.receive("[sudo] password for ops: ");
+        QTRY_VERIFY(test::consoleMentions("[SUDO-AUTH] promptType=sudo credentialType=sudo biometricAvailable=false "
+                                          "alternateScreen=false allowed=false blockReason=no-runtime-scope"));
+        QCoreApplication::processEvents();
+        QVERIFY(!view.findChild<SudoSaveOfferDialog *>());
+    }
+
     // A workbench pane's terminal (made by the interactive registry, shown by views that come
     // and go) gets one filler, scoped by the saved SSH session the registry gave it; its save
     // offer shows over the latest view.

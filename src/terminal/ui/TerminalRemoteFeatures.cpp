@@ -32,7 +32,7 @@ void attachRemoteFeatures(TerminalSession &terminalSession, const Session &sessi
         detector->onObservation = [coordinator](const Observation &o) { coordinator->ingest(o); };
 
     SudoPromptFiller *filler = sudoPromptFiller(
-        terminalSession, session.type != SessionType::local ? std::optional(session) : std::nullopt, credentials,
+        terminalSession, session.type == SessionType::ssh ? std::optional(session) : std::nullopt, credentials,
         std::move(dialogParent));
     filler->contextStack = [coordinator] { return std::optional(coordinator->stack()); };
 }
