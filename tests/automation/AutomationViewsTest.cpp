@@ -572,6 +572,25 @@ private slots:
         QCOMPARE(strip->grab().toImage().pixelColor(2, 2).name().toUpper(), colour);
     }
 
+    // The same operation handed on after its environment moved to another tier: the strip
+    // follows the badge instead of keeping the colour the surface was made with.
+    void surfaceFollowsAMovedEnvironment()
+    {
+        AutomationFixture f;
+        Operation operation = f.inspection();
+        operation.environment.riskTier = EnvironmentRiskTier::development;
+        OperationRunSurfaceView surface(operation, *f.store);
+        surface.resize(900, 600);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        operation.environment.riskTier = EnvironmentRiskTier::production;
+        surface.setOperation(operation);
+        QTRY_VERIFY(labelTexts(surface).contains("PROD"));
+        auto *strip = surface.findChild<QWidget *>("environmentStrip");
+        QVERIFY(strip);
+        QCOMPARE(strip->grab().toImage().pixelColor(2, 2).name().toUpper(), "#F87171");
+    }
+
     void stopShowsTheStoppedRun()
     {
         AutomationFixture f;

@@ -35,12 +35,11 @@ OperationRunSurfaceView::OperationRunSurfaceView(Operation operation, Automation
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *strip = new QWidget;
-    strip->setObjectName(u"environmentStrip"_s);
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setFixedHeight(4);
-    strip->setStyleSheet(u"background: %1;"_s.arg(rgba(riskTierLook(m_operation.environment.riskTier).colour)));
-    outer->addWidget(strip);
+    m_strip = new QWidget;
+    m_strip->setObjectName(u"environmentStrip"_s);
+    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_strip->setFixedHeight(4);
+    outer->addWidget(m_strip);
     auto *row = new QHBoxLayout;
     auto *columnWidget = new QWidget;
     columnWidget->setMaximumWidth(920);
@@ -150,6 +149,9 @@ void OperationRunSurfaceView::rebuild()
         if (!staying.contains(it.key()))
             fadeOut(it.value(), feedMotion(), widget());
     clearLayout(m_column);
+    // Coloured on every build with the header's badge: the operation handed on may have moved
+    // to another environment.
+    m_strip->setStyleSheet(u"background: %1;"_s.arg(rgba(riskTierLook(m_operation.environment.riskTier).colour)));
     const OperationRunStatus &status = m_store.runStatus();
     if (status.kind != OperationRunStatus::Kind::idle)
         m_column->addWidget(statusLine());

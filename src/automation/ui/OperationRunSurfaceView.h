@@ -42,6 +42,7 @@ private:
 
     Operation m_operation;
     AutomationOperationStore &m_store;
+    QWidget *m_strip = nullptr;
     QVBoxLayout *m_column = nullptr;
     QLabel *m_stopwatch = nullptr;
     QShortcut *m_stopShortcut = nullptr;
