@@ -1236,6 +1236,12 @@ private slots:
         // Without a group colour, the session's own.
         w.state->inventory().setGroupColors({});
         QCOMPARE(colourOf(byId), QColor(0x11, 0x22, 0x33));
+        // An open pane follows a change of the colour, and of the sessions, while it is shown.
+        TunnelDetailsView open(byId, *w.state, {});
+        w.state->inventory().setGroupColors({{QStringLiteral("ops"), QStringLiteral("#22C55E")}});
+        QCOMPARE(open.topology()->hostColor(), QColor(0x22, 0xC5, 0x5E));
+        w.state->inventory().setSessions({other});
+        QCOMPARE(open.topology()->hostColor(), QColor(0x64, 0xB5, 0xF6));
     }
 
     // Only live forwards get rows, all unverified; the empty state says whether anything is

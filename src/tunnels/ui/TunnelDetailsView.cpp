@@ -1,5 +1,6 @@
 #include "tunnels/ui/TunnelDetailsView.h"
 
+#include "window/Inventory.h"
 #include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
@@ -191,6 +192,19 @@ TunnelDetailsView::TunnelDetailsView(TunnelRecord record, WindowModel &appState,
             });
         if (TunnelManager *manager = m_appState.services().tunnelManager)
             connect(manager, &TunnelManager::lifecycleStatesChanged, this, later);
+        // The topology's host colour follows its session's group, subgroup and own colour.
+        Inventory &inventory = m_appState.inventory();
+        for (auto signal : {&Inventory::sessionsChanged, &Inventory::groupColorsChanged,
+                            &Inventory::subgroupColorsChanged, &Inventory::customSubgroupsChanged})
+            connect(&inventory, signal, this, [this] {
+                if (!m_topology)
+                    return;
+                const QColor colour = tunnelHostColor(std::get<TunnelConfig>(m_record), &m_appState);
+                if (m_topology->hostColor() != colour) {
+                    m_topology->setHostColor(colour);
+                    m_topology->update();
+                }
+            });
     } else if (KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards) {
         connect(manager, &KubernetesPortForwardManager::changed, this, later);
     }
