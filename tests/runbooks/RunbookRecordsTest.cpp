@@ -826,6 +826,36 @@ private slots:
         QCOMPARE(change.updatedAt, change.transitions.last().at);
     }
 
+    // A change hashes by every field it compares by, its nested records included, so any one
+    // difference makes a second member of a set.
+    void changeHashesByWhatItCompares()
+    {
+        const auto change = RunbookChange::decode(runbookFixture(QStringLiteral("change.json")));
+        QVERIFY2(change, change ? "" : qPrintable(change.error().description()));
+        QVERIFY(change->blastRadius && change->approval && !change->targetSnapshot.isEmpty());
+        QCOMPARE(qHash(*change), qHash(RunbookChange(*change)));
+        using Change = std::function<void(RunbookChange &)>;
+        const std::pair<const char *, Change> changes[] = {
+            {"display name", [](RunbookChange &c) { c.displayName += u"x"_s; }},
+            {"snapshot step", [](RunbookChange &c) { c.pipelineSnapshot.steps.append(RunbookPipelineStep{}); }},
+            {"target host", [](RunbookChange &c) { c.targetSnapshot[0].hostSummary = u"elsewhere"_s; }},
+            {"move note", [](RunbookChange &c) { c.transitions.last().note = u"again"_s; }},
+            {"blast radius step count", [](RunbookChange &c) { ++c.blastRadius->stepCount; }},
+            {"blast radius breakdown", [](RunbookChange &c) { c.blastRadius->environmentBreakdown[EnvironmentID::dev] += 5; }},
+            {"approval reason", [](RunbookChange &c) { c.approval->reason = u"changed my mind"_s; }},
+            {"approval self", [](RunbookChange &c) { c.approval->selfApproved = !c.approval->selfApproved; }},
+            {"final status", [](RunbookChange &c) { c.finalStatus = RunbookRunStatus::failed; }},
+            {"initiator", [](RunbookChange &c) { c.initiator.email = u"a@b.c"_s; }},
+        };
+        for (const auto &[what, edit] : changes) {
+            RunbookChange changed = *change;
+            edit(changed);
+            QVERIFY2(!(changed == *change), what);
+            QVERIFY2(qHash(changed) != qHash(*change), what);
+            QCOMPARE(QSet<RunbookChange>({*change, changed}).size(), 2);
+        }
+    }
+
     // Every readable change, latest first; what cannot be read is left out without a word.
     void changeFilesLoad()
     {

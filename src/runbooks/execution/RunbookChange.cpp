@@ -1,5 +1,6 @@
 #include "runbooks/execution/RunbookChange.h"
 
+#include "core/ValueHash.h"
 #include "runbooks/drivers/RunbookDriver.h"
 #include "runbooks/model/RunbookCoding.h"
 
@@ -237,6 +238,29 @@ RunbookChange RunbookChange::read(json::ObjectReader &r)
 std::expected<RunbookChange, json::DecodeError> RunbookChange::decode(QByteArrayView bytes)
 {
     return runbookjson::decode<RunbookChange>(bytes);
+}
+
+size_t qHash(const RunbookChangeTarget &t, size_t seed)
+{
+    return hashFields(seed, t.targetId, t.targetKind, t.displayName, t.environment, t.hostSummary);
+}
+
+size_t qHash(const RunbookChangeTransition &t, size_t seed)
+{
+    return hashFields(seed, t.from, t.to, t.at, t.actor, t.note);
+}
+
+size_t qHash(const RunbookChangeApproval &a, size_t seed)
+{
+    return hashFields(seed, a.decision, a.matchedEnvironments, a.approverMacUsername, a.approverDisplayName,
+                      a.approverRole, a.approvedAt, a.selfApproved, a.reason);
+}
+
+size_t qHash(const RunbookChange &c, size_t seed)
+{
+    return hashFields(seed, c.id, c.displayName, c.projectId, c.projectName, c.pipelineSnapshot, c.targetSnapshot,
+                      c.state, c.transitions, c.blastRadius, c.approval, c.executionId, c.finalStatus, c.createdAt,
+                      c.updatedAt, c.initiator);
 }
 
 RunbookIOResult<QString> RunbookChangeFiles::fileURL(const QUuid &changeId, const QString &root)

@@ -116,6 +116,13 @@ struct RunbookChange {
     static std::expected<RunbookChange, json::DecodeError> decode(QByteArrayView bytes);
 };
 
+// Hashes over every field equality compares, nested records included, so changes can be kept
+// in sets.
+size_t qHash(const RunbookChangeTarget &target, size_t seed = 0);
+size_t qHash(const RunbookChangeTransition &transition, size_t seed = 0);
+size_t qHash(const RunbookChangeApproval &approval, size_t seed = 0);
+size_t qHash(const RunbookChange &change, size_t seed = 0);
+
 // The change files in "changes" under the runbooks root.
 namespace RunbookChangeFiles {
 

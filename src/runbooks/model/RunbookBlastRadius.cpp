@@ -1,5 +1,6 @@
 #include "runbooks/model/RunbookBlastRadius.h"
 
+#include "core/ValueHash.h"
 #include "runbooks/model/RunbookCoding.h"
 #include "runbooks/model/RunbookMetadata.h"
 #include "runbooks/model/RunbookPipeline.h"
@@ -128,6 +129,14 @@ QJsonObject RunbookBlastRadius::toJson() const
     o.insert(QStringLiteral("declaredWarnings"), runbookjson::toArray(declaredWarnings));
     o.insert(QStringLiteral("computedAt"), runbookjson::dateText(computedAt));
     return o;
+}
+
+size_t qHash(const RunbookBlastRadius &r, size_t seed)
+{
+    return hashFields(seed, r.targetCount, r.environmentBreakdown, r.unenvironedTargetCount, r.runtimesUsed,
+                      r.stepCount, r.declaredRiskLevel, r.environmentPolicy, r.requiresApprovalFor, r.targetNames,
+                      r.estimatedDurationMs, r.durationConfidence, r.priorSuccessfulRuns, r.declaredWarnings,
+                      r.computedAt);
 }
 
 } // namespace obre

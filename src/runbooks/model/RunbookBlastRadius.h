@@ -79,4 +79,7 @@ inline constexpr EnumTable durationConfidences{std::array{
     EnumEntry{RunbookBlastRadius::DurationConfidence::high, "high"},
 }};
 
+// Hashes over every field equality compares.
+size_t qHash(const RunbookBlastRadius &radius, size_t seed = 0);
+
 } // namespace obre
