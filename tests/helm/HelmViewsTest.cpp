@@ -1606,12 +1606,19 @@ private slots:
         release.revision = 2;
         model.show(release, helmValues::shopCluster());
         QTRY_COMPARE_WITH_TIMEOUT(offered(), (QStringList{u"1"_s, u"3"_s}), viewHang);
+        // The show's own loads have ended, so the first run from here is the click's.
+        QTRY_VERIFY_WITH_TIMEOUT(model.valuesState().phase != HelmTextState::Phase::loading
+                                     && model.notesState().phase != HelmTextState::Phase::loading,
+                                 viewHang);
         m_helm.clearRuns();
         for (QToolButton *button : panel.findChildren<QToolButton *>(u"HelmRollback"_s))
             if (rowRevision(button) == u"3"_s)
                 button->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_helm.runs().isEmpty(), viewHang);
-        QCOMPARE(m_helm.lastArguments().mid(0, 3), (QStringList{u"rollback"_s, u"web"_s, u"3"_s}));
+        QStringList first;
+        for (const QJsonValue &value : m_helm.runs().first().value(u"args"_s).toArray())
+            first << value.toString();
+        QCOMPARE(first.mid(0, 3), (QStringList{u"rollback"_s, u"web"_s, u"3"_s}));
     }
 
     // VALUES: its three controls in every state; the editor hidden under a spinner until its
@@ -1633,7 +1640,7 @@ private slots:
             return panel.findChild<QToolButton *>(name);
         };
         QTRY_COMPARE_WITH_TIMEOUT(model.valuesState().phase, HelmTextState::Phase::empty, viewHang);
-        QVERIFY(shownText(panel).contains(u"No user-supplied values."_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(panel).contains(u"No user-supplied values."_s), viewHang);
         QVERIFY(button(u"HelmValuesCopy"_s) && button(u"HelmValuesReset"_s) && button(u"HelmValuesUpgrade"_s));
         QCOMPARE(button(u"HelmValuesCopy"_s)->toolTip(), u"Copy"_s);
         QCOMPARE(button(u"HelmValuesReset"_s)->toolTip(), u"Reset"_s);
