@@ -745,6 +745,22 @@ private slots:
         QCOMPARE(flow->itemAt(3)->geometry().topLeft(), QPoint(0, 28));
     }
 
+    // A new line starts `spacing` below the tallest tag of the line above, not the last one.
+    void flowLinesStartBelowTheTallestTag()
+    {
+        QWidget host;
+        auto *flow = new InspFlowLayout(4, &host);
+        for (int height : {20, 10, 10}) {
+            auto *tag = new QWidget;
+            tag->setFixedSize(40, height);
+            flow->addWidget(tag);
+        }
+        QCOMPARE(flow->heightForWidth(90), 20 + 4 + 10);
+        flow->setGeometry(QRect(0, 0, 90, 34));
+        QCOMPARE(flow->itemAt(1)->geometry().topLeft(), QPoint(44, 0));
+        QCOMPARE(flow->itemAt(2)->geometry().topLeft(), QPoint(0, 24));
+    }
+
     // The band: padding, panel background and a hairline even when empty; chips from the
     // leading edge 6 apart, one per entry even with the same text; the age only when given.
     // A chip's fill is its colour at 12 % opacity.

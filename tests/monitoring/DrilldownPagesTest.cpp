@@ -619,6 +619,23 @@ private slots:
         QCOMPARE(face.pixelColor(2, face.height() / 2).name(), QStringLiteral("#191a1b"));
     }
 
+    // Only an SSH host can be scanned: on any other session the button leaves the prompt.
+    void diskScanOnlyStartsOnSshHosts()
+    {
+        DashboardDrilldownService service(HostProbeEnvironment{});
+        Session local = sshSession();
+        local.type = SessionType::local;
+        DiskUsageScanSection section(local, &service);
+        section.show();
+        auto *button = section.findChild<QPushButton *>(QStringLiteral("diskUsageScan"));
+        QVERIFY(button);
+        button->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!service.duStates().contains(local.id));
+        QVERIFY(section.findChild<QPushButton *>(QStringLiteral("diskUsageScan")));
+        QVERIFY(!section.findChild<QPushButton *>(QStringLiteral("diskUsageCancel")));
+    }
+
     // Too narrow a row cuts a mount's path in the middle and a disk's model at its end.
     void diskRowsCutLongTexts()
     {

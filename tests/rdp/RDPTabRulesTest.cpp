@@ -320,6 +320,43 @@ private slots:
         QCOMPARE(file.result, AuditResult::started);
     }
 
+    // The remote account goes on the session records only, and only when the session has one;
+    // an empty host names no target.
+    void auditNamesTheAccountAndHostOnlyWhenKnown()
+    {
+        ManagerRig rig;
+        Session session = rdpSession(QStringLiteral("rdp01"), 0);
+        session.username = QStringLiteral("alice");
+        session.domain = QStringLiteral("CORP");
+        RDPAuditEvents::connected(rig.audit, session, QStringLiteral("1920x1080"));
+        const AuditEvent connected = rig.audit.recentEvents().first();
+        QCOMPARE(connected.message, QStringLiteral("RDP session connected to rdp01:3389"));
+        QCOMPARE(connected.details, (QMap<QString, QString>{{"host", "rdp01"},
+                                                            {"port", "3389"},
+                                                            {"remoteUser", "alice"},
+                                                            {"domain", "CORP"},
+                                                            {"resolution", "1920x1080"}}));
+        QCOMPARE(connected.targetId, std::optional(session.id));
+        QCOMPARE(connected.targetName, std::optional(QStringLiteral("rdp01")));
+
+        RDPAuditEvents::fileTransfer(rig.audit, session,
+                                     {RDPFileTransferEvent::Phase::completed, RDPFileTransferEvent::Direction::download,
+                                      QStringLiteral("notes.txt"), 12, std::nullopt});
+        const AuditEvent file = rig.audit.recentEvents().first();
+        QCOMPARE(file.details, (QMap<QString, QString>{{"host", "rdp01"},
+                                                       {"port", "3389"},
+                                                       {"direction", "download"},
+                                                       {"filename", "notes.txt"},
+                                                       {"size", "12"}}));
+
+        Session bare = rdpSession(QString(), 3390);
+        RDPAuditEvents::disconnected(rig.audit, bare);
+        const AuditEvent ended = rig.audit.recentEvents().first();
+        QCOMPARE(ended.details, (QMap<QString, QString>{{"port", "3390"}}));
+        QCOMPARE(ended.targetName, std::nullopt);
+        QCOMPARE(ended.message, QStringLiteral("RDP session disconnected from :3390"));
+    }
+
     void remotePoints()
     {
         const QSize frame(1280, 800);
