@@ -308,6 +308,9 @@ private slots:
         QCOMPARE(endpoints.addressSummary(), "10.0.0.1, 10.0.0.2, 10.0.0.3 +1");
         QCOMPARE(endpoints.portSummary(), "80, 443, 8080");
         QCOMPARE(read<Endpoints>("{}").addressSummary(), QString());
+        QCOMPARE(read<Endpoints>(R"({"subsets":[{"addresses":[{"ip":"a"},{"ip":"b"}]},{"addresses":[{"ip":"c"}]}]})")
+                     .addressSummary(),
+                 "a, b, c");
 
         const auto slice = read<EndpointSlice>(R"({"endpoints":[{"conditions":{"ready":true}},
             {"conditions":{"serving":true}},{"conditions":{"ready":false}},{"hints":{"forZones":[]}}],

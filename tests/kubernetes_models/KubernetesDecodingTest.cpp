@@ -407,9 +407,9 @@ private slots:
               R"({"spec":{"controller":"c","parameters":{"kind":"K","scope":"Cluster"}}})",
               R"({"spec":{"controller":"c","parameters":{"kind":"K","scope":"Cluster"}}})");
         reads("endpoints", "Endpoints",
-              R"({"subsets":[{"addresses":[{"ip":"10.0.0.1","targetRef":{"kind":"Pod","name":"p"}}],
+              R"({"subsets":[{"addresses":[{"ip":"10.0.0.1","targetRef":{"kind":"Pod","name":"p","namespace":"n"}}],
                   "ports":[{"port":80,"appProtocol":"http"}]}]})",
-              R"({"subsets":[{"addresses":[{"ip":"10.0.0.1","targetRef":{"kind":"Pod","name":"p"}}],
+              R"({"subsets":[{"addresses":[{"ip":"10.0.0.1","targetRef":{"kind":"Pod","name":"p","namespace":"n"}}],
                   "ports":[{"port":80,"appProtocol":"http"}]}]})");
         fails("endpoints: port as text", "Endpoints", R"({"subsets":[{"ports":[{"port":"80"}]}]})",
               "subsets[0].ports[0].port");
