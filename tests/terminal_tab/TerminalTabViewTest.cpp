@@ -17,6 +17,7 @@
 #include "terminal/ui/TerminalSearchBarView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QToolButton>
 #include <QFileInfo>
 #include <QLabel>
@@ -530,6 +531,15 @@ private slots:
         QVERIFY(tabScreenText(view).contains("needle three"));
         QCOMPARE(toChild.count(), 0);
         QVERIFY(bar->searchField()->hasFocus());
+        // Keys the field has no use for stay the field's: an arrow recalls no shell history, a
+        // paste runs nothing in the child.
+        QGuiApplication::clipboard()->setText(QStringLiteral("echo pasted\r"));
+        using Press = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+        for (const Press &press : {Press{Qt::Key_Up, Qt::NoModifier}, Press{Qt::Key_Down, Qt::NoModifier},
+                                   Press{Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier}})
+            QTest::keyClick(bar->searchField(), press.first, press.second);
+        QCOMPARE(toChild.count(), 0);
+        QCOMPARE(bar->searchField()->text(), QStringLiteral("needle"));
 
         // Resized, the view lays out its scroll bar again: the bar stays over it, right end
         // and close button included.

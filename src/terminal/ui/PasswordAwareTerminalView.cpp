@@ -170,6 +170,12 @@ bool PasswordAwareTerminalView::event(QEvent *event)
 
 void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
 {
+    // A key the find field left comes up to its parent, this view: it is the field's, and
+    // must not reach the child (an arrow would recall the shell's history, a paste run there).
+    if (findFieldHasFocus()) {
+        event->ignore();
+        return;
+    }
     if (isCommandKey(event)) {
         const ZoomKey zoom = zoomKeyOf(event);
         if ((event->key() == findKey || event->key() == Qt::Key_K || zoom != ZoomKey::none) && findFieldHasFocus()) {
