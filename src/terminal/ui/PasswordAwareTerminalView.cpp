@@ -171,19 +171,14 @@ bool PasswordAwareTerminalView::event(QEvent *event)
 void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
 {
     // A key the find field left comes up to its parent, this view: it is the field's, and
-    // must not reach the child (an arrow would recall the shell's history, a paste run there).
+    // must not reach the child (an arrow would recall the shell's history, a paste run there),
+    // nor clear or zoom the terminal.
     if (findFieldHasFocus()) {
         event->ignore();
         return;
     }
     if (isCommandKey(event)) {
         const ZoomKey zoom = zoomKeyOf(event);
-        if ((event->key() == findKey || event->key() == Qt::Key_K || zoom != ZoomKey::none) && findFieldHasFocus()) {
-            // Left by the find field, which has the keyboard: the terminal's keys are not the
-            // field's, so neither a clear nor a zoom happens from there.
-            event->ignore();
-            return;
-        }
         if (event->key() == findKey) {
             showFindBar();
             return;
