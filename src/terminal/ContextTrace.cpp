@@ -1,6 +1,7 @@
 #include "terminal/ContextTrace.h"
 
 #include "console/AppLogger.h"
+#include "core/Graphemes.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ QString observationSummary(const ContextObservation &o)
         const QString parsed = o.parsedUserHost
             ? o.parsedUserHost->user.value_or(QString()) + QLatin1Char('@') + o.parsedUserHost->host
             : QStringLiteral("(unparsed)");
-        return QStringLiteral("title[") + parsed + QStringLiteral(" | ") + o.text.left(64) + QLatin1Char(']');
+        return QStringLiteral("title[") + parsed + QStringLiteral(" | ") + firstGraphemes(o.text, 64) + QLatin1Char(']');
     }
     case ContextObservation::Kind::osc7:
         return QStringLiteral("osc7[host=") + o.hostnameHint.value_or(QStringLiteral("nil")) + QStringLiteral(" path=")

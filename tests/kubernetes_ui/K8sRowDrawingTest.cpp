@@ -871,6 +871,59 @@ private slots:
             QCOMPARE(hex(row.styles.at(columnOf(kind, id)).color), QStringLiteral("#C4CAD4"));
     }
 
+    // A budget's healthy and allowed counts, each in the colour that tells how close it is to
+    // blocking a drain, and its selector: the labels sorted by key with the whole text as tooltip,
+    // or a dimmed dash without labels.
+    void budgetCountsAndSelector_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("healthy"); // text, colour
+        QTest::addColumn<QStringList>("allowed");
+        QTest::addColumn<QString>("selector");
+        const QByteArray labels = R"("spec":{"selector":{"matchLabels":{"tier":"front","app":"web"}}})";
+        const QByteArray sorted = "app=web, tier=front";
+        QTest::newRow("no status") << "{" + labels + "}" << QStringList{"0/0", "#E8E8E8"}
+                                   << QStringList{"0", "#F87171"} << QString(sorted);
+        QTest::newRow("below the minimum")
+            << "{" + labels + R"(,"status":{"currentHealthy":1,"desiredHealthy":2,"disruptionsAllowed":0}})"
+            << QStringList{"1/2", "#F87171"} << QStringList{"0", "#F87171"} << QString(sorted);
+        QTest::newRow("one above the minimum")
+            << "{" + labels + R"(,"status":{"currentHealthy":3,"desiredHealthy":2,"disruptionsAllowed":1}})"
+            << QStringList{"3/2", "#F59E0B"} << QStringList{"1", "#E8E8E8"} << QString(sorted);
+        QTest::newRow("with slack")
+            << "{" + labels + R"(,"status":{"currentHealthy":4,"desiredHealthy":2,"disruptionsAllowed":2}})"
+            << QStringList{"4/2", "#E8E8E8"} << QStringList{"2", "#E8E8E8"} << QString(sorted);
+        QTest::newRow("nothing desired, expressions only")
+            << QByteArray(R"({"spec":{"selector":{"matchExpressions":[{"key":"app","operator":"Exists"}]}},)"
+                          R"("status":{"currentHealthy":1,"disruptionsAllowed":1}})")
+            << QStringList{"1/0", "#E8E8E8"} << QStringList{"1", "#E8E8E8"} << QString();
+    }
+    void budgetCountsAndSelector()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, healthy);
+        QFETCH(QStringList, allowed);
+        QFETCH(QString, selector);
+        const auto kind = K8sResource::pdbs;
+        const K8sRow row = rowOf<kube::PodDisruptionBudget>(kind, json);
+        const auto shown = [&row](int column) {
+            return QStringList{row.texts.at(column), hex(row.styles.at(column).color)};
+        };
+        QCOMPARE(shown(columnOf(kind, "healthy")), healthy);
+        QCOMPARE(shown(columnOf(kind, "allowed")), allowed);
+        const int column = columnOf(kind, "selector");
+        const K8sCellExtra *extra = row.extraAt(column);
+        if (selector.isEmpty()) {
+            QCOMPARE(shown(column), (QStringList{u"\u2014"_s, "#6E6E6E"}));
+            QCOMPARE(row.styles.at(column).opacity, 50);
+            QVERIFY(!extra || extra->tooltip.isEmpty());
+        } else {
+            QCOMPARE(shown(column), (QStringList{selector, "#C4CAD4"}));
+            QVERIFY(extra);
+            QCOMPARE(extra->tooltip, selector);
+        }
+    }
+
     // The status chips and counts of budgets and controllers, and the controller's selector
     // sorted by key.
     void policyCells()

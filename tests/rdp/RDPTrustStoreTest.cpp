@@ -94,7 +94,10 @@ private slots:
         QCOMPARE(audit.recentEvents().first().action, QString("rdp_certificate_trusted"));
         QCOMPARE(audit.recentEvents().first().details.value("fingerprint"), QString("abcd"));
         const auto before = audit.recentEvents().size();
-        QVERIFY(store.trust("rdp1.example", 3389, "abcd", "rdp1", "Corp CA"));
+        QVERIFY(store.trust("rdp1.example", 3389, "abcd", "rdp1-renewed", "Corp CA 2"));
+        // A refresh takes the names the operator saw this time.
+        QCOMPARE(store.entries().value("rdp1.example:3389").commonName, QString("rdp1-renewed"));
+        QCOMPARE(store.entries().value("rdp1.example:3389").issuer, QString("Corp CA 2"));
         QVERIFY(store.trust("rdp1.example", 3389, "ab:ce", "rdp1", "Other CA"));
         QTRY_COMPARE(audit.recentEvents().size(), before + 1);
         QCOMPARE(audit.recentEvents().first().action, QString("rdp_certificate_changed"));

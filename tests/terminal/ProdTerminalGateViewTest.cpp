@@ -3,6 +3,7 @@
 
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Color.h"
 #include "security/SecurityPolicy.h"
 #include "terminal/ui/ProdTerminalGateView.h"
 
@@ -11,6 +12,23 @@
 #include <QtTest>
 
 using namespace obre;
+
+namespace {
+
+bool drawsInColour(QWidget &widget, const QColor &colour)
+{
+    const QImage image = widget.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 24 && std::abs(pixel.green() - colour.green()) < 24
+                && std::abs(pixel.blue() - colour.blue()) < 24)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
 
 class ProdTerminalGateViewTest : public QObject {
     Q_OBJECT
@@ -36,6 +54,7 @@ private slots:
         view.show();
         QTRY_COMPARE(view.shownMessage(), QStringLiteral("PROD authentication required"));
         QVERIFY(view.tryAgainButton()->isVisible());
+        QVERIFY2(drawsInColour(*view.tryAgainButton(), Color::appAccent()), "Try Again is drawn in the accent colour");
         QCOMPARE(terminalsMade, 0);
         view.resize(1000, 650);
         saveShot(view, QStringLiteral("prod-gate-denied"));

@@ -569,6 +569,13 @@ private slots:
     {
         QCOMPARE(ContextTrace::observationSummary(ContextObservation::windowTitle(0, QString(100, 'x'))),
                  "title[(unparsed) | " + QString(64, 'x') + "]");
+        // Characters, not UTF-16 units: an emoji is one and is never cut in two.
+        const QString rocket = QString::fromUtf8("\xF0\x9F\x9A\x80");
+        QString title;
+        for (int i = 0; i < 70; ++i)
+            title += rocket;
+        QCOMPARE(ContextTrace::observationSummary(ContextObservation::windowTitle(0, title)),
+                 "title[(unparsed) | " + title.left(128) + "]");
         QCOMPARE(SignalSet().traceList(), QString("{}"));
         QCOMPARE((SignalSet::osc133Id | SignalSet::title).traceList(), QString("{title,133.id}"));
         RuntimeContext container;

@@ -55,7 +55,7 @@ ProdTerminalGateView::ProdTerminalGateView(Session session, TerminalFactory make
     QFont buttonFont = m_tryAgain->font();
     buttonFont.setPixelSize(12);
     m_tryAgain->setFont(buttonFont);
-    m_tryAgain->setStyleSheet(QStringLiteral("color: palette(highlight); border: none;"));
+    m_tryAgain->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(Color::appAccent().name()));
     column->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
     column->addStretch();
     m_stack->addWidget(m_overlay);
