@@ -816,7 +816,7 @@ private slots:
     {
         ExplorerFixture f;
         f.makeView();
-        for (const QString name : {u"ops"_s, u"infra"_s}) {
+        for (const QString &name : {u"ops"_s, u"infra"_s}) {
             QDir().mkpath(f.dir.filePath(name));
             QVERIFY(writeRunbookFile(f.dir.filePath(name) + u"/deploy.sh"_s, "echo hi\n"));
         }
