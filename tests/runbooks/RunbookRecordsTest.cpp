@@ -89,6 +89,25 @@ RunbookPipeline pipelineFrom(const char *policyJson)
     return pipeline ? *pipeline : RunbookPipeline{};
 }
 
+// Each named edit of `record` gives a value that compares unequal, hashes apart and so makes a
+// second member of a set.
+template <typename Record, typename Edits>
+bool eachEditMakesAnotherSetMember(const Record &record, const Edits &edits)
+{
+    for (const auto &[what, edit] : edits) {
+        Record changed = record;
+        edit(changed);
+        [&] {
+            QVERIFY2(!(changed == record), what);
+            QVERIFY2(qHash(changed) != qHash(record), what);
+            QCOMPARE(QSet<Record>({record, changed}).size(), 2);
+        }();
+        if (QTest::currentTestFailed())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class RunbookRecordsTest : public QObject {
@@ -541,13 +560,8 @@ private slots:
              }},
             {"step stderr bytes", [](RunbookExecution &e) { ++e.targetResults[0].stepResults[0].stderrBytes; }},
         };
-        for (const auto &[what, change] : changes) {
-            RunbookExecution changed = *record;
-            change(changed);
-            QVERIFY2(!(changed == *record), what);
-            QVERIFY2(qHash(changed) != qHash(*record), what);
-            QCOMPARE(QSet<RunbookExecution>({*record, changed}).size(), 2);
-        }
+        if (!eachEditMakesAnotherSetMember(*record, changes))
+            return;
 
         RunbookRunPolicy parallel = RunbookRunPolicy::parallel(4);
         RunbookRunPolicy stray = parallel;
@@ -847,13 +861,8 @@ private slots:
             {"final status", [](RunbookChange &c) { c.finalStatus = RunbookRunStatus::failed; }},
             {"initiator", [](RunbookChange &c) { c.initiator.email = u"a@b.c"_s; }},
         };
-        for (const auto &[what, edit] : changes) {
-            RunbookChange changed = *change;
-            edit(changed);
-            QVERIFY2(!(changed == *change), what);
-            QVERIFY2(qHash(changed) != qHash(*change), what);
-            QCOMPARE(QSet<RunbookChange>({*change, changed}).size(), 2);
-        }
+        if (!eachEditMakesAnotherSetMember(*change, changes))
+            return;
     }
 
     // Every readable change, latest first; what cannot be read is left out without a word.
