@@ -70,6 +70,10 @@ private slots:
         QTest::newRow("a folder during the guard is not pushed")
             << QStringList{"cd:/a", "cd:/b", "<", "t:1499", "cd:/x"} << QStringList{"cd '/a'\n"}
             << QStringList{"/a", "/b"} << 0 << "/x";
+        // The guard is one flag: the first step's removal ends it, a later step does not extend it.
+        QTest::newRow("quick steps end the guard 1.5 s after the first")
+            << QStringList{"cd:/a", "cd:/b", "cd:/c", "<", "t:1000", "<", "t:500", "cd:/x"}
+            << QStringList{"cd '/b'\n", "cd '/a'\n"} << QStringList{"/a", "/x"} << 1 << "/x";
         QTest::newRow("quotes survive") << QStringList{"cd:/tmp/it's", "cd:/b", "<"}
                                         << QStringList{"cd '/tmp/it'\\''s'\n"} << QStringList{"/tmp/it's", "/b"} << 0
                                         << "/tmp/it's";
