@@ -707,7 +707,7 @@ private slots:
         QTest::newRow("endpoint slice")
             << K8sResource::endpointSlices
             << QByteArray(R"({"metadata":{"labels":{"kubernetes.io/service-name":"web"}},"ports":[{"port":80}],
-                              "endpoints":[{"addresses":["10.1.2.3"]}]})")
+                              "endpoints":[{"addresses":["10.1.2.3"],"conditions":{"ready":true}}]})")
             << QStringList{u"Service"_s, u"Managed by"_s, u"80"_s, u"ready"_s};
         QTest::newRow("ingress")
             << K8sResource::ingresses
@@ -1009,11 +1009,13 @@ private slots:
         const InspectorContent slice = contentOf<kube::EndpointSlice>(
             K8sResource::endpointSlices,
             R"({"endpoints":[{"addresses":["10.1.2.3"],"targetRef":{"name":"web-0"},"zone":"eu-1a",
-                "conditions":{"ready":false}}],"ports":[{}]})");
-        QCOMPARE(chipsWithColours(slice), (QStringList{u"default #3B82F6"_s, u"IPv4 #A855F7"_s, u"0/1 ready #F59E0B"_s}));
+                "conditions":{"ready":false}},{"addresses":["10.1.2.8"]},
+               {"addresses":["10.1.2.9"],"conditions":{"serving":true}}],"ports":[{}]})");
+        QCOMPARE(chipsWithColours(slice), (QStringList{u"default #3B82F6"_s, u"IPv4 #A855F7"_s, u"0/3 ready #F59E0B"_s}));
         QCOMPARE(listed(slice).mid(listed(slice).indexOf(u"Service=\u2014"_s)),
                  (QStringList{u"Service=\u2014"_s, u"Managed by=\u2014"_s, u"Topology hints=\u2014"_s, u"PORTS"_s,
-                              u"?=?/TCP"_s, u"ENDPOINTS"_s, u"not-ready=10.1.2.3  \u2192  ?/web-0  \u00B7  zone eu-1a"_s}));
+                              u"?=?/TCP"_s, u"ENDPOINTS"_s, u"not-ready=10.1.2.3  \u2192  ?/web-0  \u00B7  zone eu-1a"_s,
+                              u"not-ready=10.1.2.8"_s, u"not-ready=10.1.2.9"_s}));
     }
 };
 

@@ -24,7 +24,6 @@ InspectorContent endpointSliceContent(const kube::EndpointSlice &slice, const K8
     const QString name = kube::nameOrEmpty(slice.metadata);
     const QString namespaceName = kube::namespaceOrDefault(slice.metadata);
     const QString addressType = slice.addressType.value_or(QStringLiteral("IPv4"));
-    // The count the EndpointSlices table shows: an endpoint whose readiness is not given is ready.
     const qint64 ready = slice.readyEndpointCount();
     const qint64 total = slice.endpoints ? slice.endpoints->size() : 0;
     const kube::Labels labels = kube::labelsOf(slice.metadata);
@@ -72,7 +71,7 @@ InspectorContent endpointSliceContent(const kube::EndpointSlice &slice, const K8
     if (slice.endpoints && !slice.endpoints->isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("ENDPOINTS")});
         for (const kube::EndpointSliceEndpoint &endpoint : *slice.endpoints) {
-            const bool isReady = !endpoint.conditions || endpoint.conditions->ready.value_or(true);
+            const bool isReady = endpoint.conditions && endpoint.conditions->ready.value_or(false);
             blocks.append(insp::entryRow(isReady ? QStringLiteral("ready") : QStringLiteral("not-ready"),
                                          endpointValue(endpoint), 2));
         }
