@@ -716,6 +716,10 @@ private slots:
             QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(chip.width() - 3, 20));
             QCOMPARE(selected, chosen ? (QList<QUuid>{right, left}) : QList<QUuid>{left});
             QCOMPARE(exits, 1);
+            // A press on the close button that slides off before the release keeps the split.
+            QTest::mousePress(&chip, Qt::LeftButton, {}, chip.closeButtonRect().center());
+            QTest::mouseRelease(&chip, Qt::LeftButton, {}, QPoint(20, 20));
+            QCOMPARE(exits, 1);
         }
     }
 

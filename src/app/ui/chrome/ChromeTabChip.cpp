@@ -410,14 +410,23 @@ void SplitGroupTabChip::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint at = event->position().toPoint();
-    if (closeButtonRect().contains(at))
-        emit exitSplitRequested();
-    else if (rightHalf().contains(at)) {
+    // The close button acts on the release, as any button does.
+    m_closePressed = closeButtonRect().contains(at);
+    if (m_closePressed) {
+    } else if (rightHalf().contains(at)) {
         if (m_rightId)
             emit selectRequested(*m_rightId);
     } else if (leftHalf().contains(at))
         emit selectRequested(m_leftId);
     event->accept();
+}
+
+void SplitGroupTabChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Pressing the close button and sliding off it before letting go changes nothing.
+    if (m_closePressed && event->button() == Qt::LeftButton && closeButtonRect().contains(event->position().toPoint()))
+        emit exitSplitRequested();
+    m_closePressed = false;
 }
 
 void SplitGroupTabChip::mouseMoveEvent(QMouseEvent *event)

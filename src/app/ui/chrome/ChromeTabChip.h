@@ -103,6 +103,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -117,6 +118,7 @@ private:
     int m_index;
     bool m_hovered = false;
     bool m_closeHovered = false;
+    bool m_closePressed = false;
 };
 
 } // namespace obre
