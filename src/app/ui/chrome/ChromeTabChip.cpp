@@ -412,11 +412,10 @@ void SplitGroupTabChip::mousePressEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     // The close button acts on the release, as any button does.
     m_closePressed = closeButtonRect().contains(at);
-    if (m_closePressed) {
-    } else if (rightHalf().contains(at)) {
+    if (!m_closePressed && rightHalf().contains(at)) {
         if (m_rightId)
             emit selectRequested(*m_rightId);
-    } else if (leftHalf().contains(at))
+    } else if (!m_closePressed && leftHalf().contains(at))
         emit selectRequested(m_leftId);
     event->accept();
 }
