@@ -1093,6 +1093,44 @@ private slots:
         QCOMPARE(made(), 97);
     }
 
+    // Return opens the highlighted row, so the keys keep it in sight, wrapping both ways.
+    void quickOpenKeepsTheHighlightedRowInView()
+    {
+        ThreeStepProject p;
+        for (int i = 0; i < 37; ++i)
+            p.pipeline.steps << RunbookPipelineStep::make(u"step %1"_s.arg(i), RunbookRuntime::bash, u"true"_s);
+        QVERIFY(p.store.savePipeline(p.pipeline, p.project));
+        p.store.reload();
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbookWorkspaceState workspace;
+        QWidget host;
+        host.resize(1000, 650);
+        RunbookQuickOpen palette(workspace, app->navigation(), p.store, &host);
+        host.show();
+        workspace.setQuickOpenVisible(true);
+        auto *list = palette.findChild<QScrollArea *>();
+        const auto inView = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QList<QAbstractButton *> rows = list->widget()->findChildren<QAbstractButton *>(u"stepRow"_s);
+            QWidget *row = rows.value(palette.selectedIndex());
+            if (!row)
+                return false;
+            const QRect at(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+            return list->viewport()->rect().contains(at);
+        };
+        QVERIFY(inView());
+        QTest::keyClick(palette.searchField(), Qt::Key_Up);
+        QCOMPARE(palette.selectedIndex(), 39);
+        QVERIFY(inView());
+        QTest::keyClick(palette.searchField(), Qt::Key_Up);
+        QVERIFY(inView());
+        QTest::keyClick(palette.searchField(), Qt::Key_Down);
+        QTest::keyClick(palette.searchField(), Qt::Key_Down);
+        QCOMPARE(palette.selectedIndex(), 0);
+        QVERIFY(inView());
+    }
+
     // The card sits 100 below the top, 560 wide and centred, over a black dimming at 32 %;
     // the rule under the search row is half a point, not a full pixel of the line colour.
     void quickOpenCardLook()

@@ -150,6 +150,7 @@ void RunbookQuickOpen::redrawList()
         m_rowsLayout->addWidget(none);
     }
     // The old list goes after the click that replaced it.
+    const int scrolledTo = m_list->verticalScrollBar()->value();
     if (QWidget *old = m_list->takeWidget())
         old->deleteLater();
     m_list->setWidget(list);
@@ -158,6 +159,13 @@ void RunbookQuickOpen::redrawList()
     m_card->setFixedWidth(560);
     m_card->adjustSize();
     m_card->move((width() - m_card->width()) / 2, 100);
+    // Return opens the highlighted row, so it stays in sight: moving up from the first row
+    // reaches the last one, far below the fold.
+    if (m_selected < m_built) {
+        m_list->widget()->resize(m_list->viewport()->width(), list->sizeHint().height());
+        m_list->verticalScrollBar()->setValue(scrolledTo);
+        m_list->ensureWidgetVisible(m_rowsLayout->itemAt(m_selected)->widget(), 0, 0);
+    }
 }
 
 // Rows are made as they come into view: the first batch with the list, the next ones as the
