@@ -150,6 +150,36 @@ struct ThreeStepProject {
     }
 };
 
+// The three steps and `more` after them.
+struct LongProject : ThreeStepProject {
+    explicit LongProject(int more)
+    {
+        for (int i = 0; i < more; ++i)
+            pipeline.steps << RunbookPipelineStep::make(u"step %1"_s.arg(i), RunbookRuntime::bash, u"true"_s);
+        if (!store.savePipeline(pipeline, project))
+            qFatal("savePipeline failed");
+        store.reload();
+    }
+};
+
+// The go-to-step palette of a long runbook, shown at 1000 × 650.
+struct LongPalette {
+    LongProject p;
+    AppStateHarness harness;
+    std::unique_ptr<AppState> app = harness.make();
+    RunbookWorkspaceState workspace;
+    QWidget host;
+    RunbookQuickOpen palette{workspace, app->navigation(), p.store, &host};
+
+    explicit LongPalette(int more)
+        : p(more)
+    {
+        host.resize(1000, 650);
+        host.show();
+        workspace.setQuickOpenVisible(true);
+    }
+};
+
 } // namespace
 
 class RunbookLiveRunViewsTest : public QObject {
@@ -1060,19 +1090,8 @@ private slots:
     // first row makes and highlights the last.
     void quickOpenMakesRowsAsTheyComeIntoView()
     {
-        ThreeStepProject p;
-        for (int i = 0; i < 97; ++i)
-            p.pipeline.steps << RunbookPipelineStep::make(u"step %1"_s.arg(i), RunbookRuntime::bash, u"true"_s);
-        QVERIFY(p.store.savePipeline(p.pipeline, p.project));
-        p.store.reload();
-        AppStateHarness harness;
-        auto app = harness.make();
-        RunbookWorkspaceState workspace;
-        QWidget host;
-        host.resize(1000, 650);
-        RunbookQuickOpen palette(workspace, app->navigation(), p.store, &host);
-        host.show();
-        workspace.setQuickOpenVisible(true);
+        LongPalette shown(97);
+        RunbookQuickOpen &palette = shown.palette;
         QCOMPARE(palette.stepRows().size(), 100);
         const auto made = [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1096,19 +1115,8 @@ private slots:
     // Return opens the highlighted row, so the keys keep it in sight, wrapping both ways.
     void quickOpenKeepsTheHighlightedRowInView()
     {
-        ThreeStepProject p;
-        for (int i = 0; i < 37; ++i)
-            p.pipeline.steps << RunbookPipelineStep::make(u"step %1"_s.arg(i), RunbookRuntime::bash, u"true"_s);
-        QVERIFY(p.store.savePipeline(p.pipeline, p.project));
-        p.store.reload();
-        AppStateHarness harness;
-        auto app = harness.make();
-        RunbookWorkspaceState workspace;
-        QWidget host;
-        host.resize(1000, 650);
-        RunbookQuickOpen palette(workspace, app->navigation(), p.store, &host);
-        host.show();
-        workspace.setQuickOpenVisible(true);
+        LongPalette shown(37);
+        RunbookQuickOpen &palette = shown.palette;
         auto *list = palette.findChild<QScrollArea *>();
         const auto inView = [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
