@@ -1,6 +1,7 @@
 # The two commands: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
-JOBS ?= $(shell nproc)
+# As many compile jobs as the CPUs and the free memory allow (scripts/build-jobs).
+JOBS ?= $(shell scripts/build-jobs)
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build program run test bench fuzz clean format
@@ -14,6 +15,7 @@ configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
 
 build: configure
+	@echo "build: -j $(JOBS); this machine has $$(scripts/build-jobs --explain)"
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # What `make run` starts, and nothing else: the program and the identity stand-in.
