@@ -58,6 +58,7 @@
 #include <limits>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 using namespace obre::test;
 
 namespace {
