@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -69,6 +70,44 @@ struct Fixture {
                 [] {}};
     }
 };
+
+// What the next message box showed; it is answered with the button of `answer`.
+struct AlertSeen {
+    QString text;
+    QString informative;
+    QString defaultButton;
+    QStringList buttons;
+    bool warning = false;
+};
+
+void answerNextAlert(const QString &answer, AlertSeen &seen)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, &seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen.text = box->text();
+        seen.informative = box->informativeText();
+        seen.warning = box->icon() == QMessageBox::Warning;
+        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            seen.buttons << button->text();
+            if (button->text() == answer)
+                chosen = button;
+        }
+        seen.buttons.sort();
+        if (chosen)
+            chosen->click();
+        else
+            box->reject();
+    });
+    poll->start();
+}
 
 template<typename T>
 T *field(QWidget &view, const QString &caption)
@@ -475,6 +514,38 @@ private slots:
         QVERIFY(f.presets.presets().isEmpty());
         TunnelPresetStore reread(f.dir.filePath(QStringLiteral("tunnel_presets.json")));
         QVERIFY(reread.presets().isEmpty());
+    }
+
+    // Unanswered by a test, an alert is a warning whose title leads its body (a window manager
+    // may draw a modal dialog without a title bar) with the message beneath.
+    void alertsLeadWithTheirTitle()
+    {
+        Fixture f;
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        view.show();
+        AlertSeen refused;
+        answerNextAlert(QStringLiteral("OK"), refused);
+        QVERIFY(!view.saveTunnel());
+        QCOMPARE(refused.text, QStringLiteral("Invalid Port"));
+        QCOMPARE(refused.informative, QStringLiteral("Local port must be a number between 1 and 65535."));
+        QVERIFY(refused.warning);
+        QCOMPARE(refused.buttons, QStringList{QStringLiteral("OK")});
+
+        TunnelConfig saved;
+        saved.label = QStringLiteral("db");
+        saved.localPort = QStringLiteral("15432");
+        f.tunnels.setTunnels({saved});
+        TunnelWizardView editing(f.context(), saved.id, std::nullopt);
+        editing.show();
+        AlertSeen deleting;
+        answerNextAlert(QStringLiteral("Cancel"), deleting);
+        editing.confirmDeleteTunnel();
+        QCOMPARE(deleting.text, QStringLiteral("Delete \"db\"?"));
+        QCOMPARE(deleting.informative,
+                 QStringLiteral("This will permanently remove the tunnel configuration. This cannot be undone."));
+        QCOMPARE(deleting.buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Delete")}));
+        QCOMPARE(deleting.defaultButton, QStringLiteral("Delete"));
+        QVERIFY(f.deleted.isEmpty());
     }
 
     void deletingAsksWithTheTunnelsState()

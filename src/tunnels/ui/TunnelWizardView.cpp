@@ -610,7 +610,9 @@ void TunnelWizardView::deletePreset(const TunnelPreset &preset)
 
 QString TunnelWizardView::defaultAsk(const QString &title, const QString &message, const QStringList &buttons)
 {
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, window());
+    // The title leads the body too: a window manager may draw a modal dialog without its title bar.
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+    box.setInformativeText(message);
     QList<QAbstractButton *> made;
     for (const QString &text : buttons)
         made << box.addButton(text,
