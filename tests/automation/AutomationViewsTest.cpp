@@ -770,6 +770,10 @@ private slots:
         again.findChild<AutomationOperationInspectorView *>()->setTab(Tab::history);
         again.toggleInspector();
         QTRY_VERIFY(!again.findChild<AutomationOperationInspectorView *>());
+        // Slid out on screen, the centre takes the whole width and the toggle its new corner.
+        auto *toggle = again.findChild<QPushButton *>("inspectorToggle");
+        QTRY_COMPARE(toggle->parentWidget()->width(), again.width());
+        QTRY_COMPARE(toggle->geometry().topRight() + QPoint(1, 0), QPoint(again.width() - 8, 8));
         again.toggleInspector();
         QCOMPARE(again.findChild<AutomationOperationInspectorView *>()->tab(), Tab::overview);
     }

@@ -403,9 +403,18 @@ private slots:
             const QImage picture = confirm->grab().toImage();
             return picture.pixelColor(14, picture.height() / 2).name();
         };
+        // Its white knob stands at the side of the value: leading while off, trailing while on.
+        const auto at = [&](int x) {
+            const QImage picture = confirm->grab().toImage();
+            return picture.pixelColor(x, picture.height() / 2).name();
+        };
         QCOMPARE(track(), u"#3a3d45"_s);
+        QCOMPARE(at(8), u"#ffffff"_s);
+        QCOMPARE(at(20), u"#3a3d45"_s);
         confirm->click();
         QCOMPARE(track(), u"#3b82f6"_s);
+        QCOMPARE(at(8), u"#3b82f6"_s);
+        QCOMPARE(at(20), u"#ffffff"_s);
     }
 
     // The command block, the risk badge and the reason field are edged by half-point lines, and

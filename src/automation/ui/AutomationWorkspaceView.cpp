@@ -9,6 +9,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QShortcut>
@@ -50,6 +51,9 @@ AutomationWorkspaceView::AutomationWorkspaceView(AutomationOperationStore &store
         u"QPushButton { background: %1; border: none; border-radius: 4px; }"_s.arg(rgba(background, 0.7)));
     HairlineOutline::apply(m_toggle, withAlpha(hairline, 0.4), 4);
     connect(m_toggle, &QPushButton::clicked, this, &AutomationWorkspaceView::toggleInspector);
+    // The centre widens and narrows while the inspector slides, without the workspace itself
+    // being resized: the toggle follows the centre's own corner.
+    m_centre->installEventFilter(this);
 
     // Anywhere in the window while the workspace is on screen, as the toolbar's keys.
     auto *shortcut = new QShortcut(QKeySequence(u"Ctrl+Alt+B"_s), this);
@@ -169,6 +173,13 @@ void AutomationWorkspaceView::resizeEvent(QResizeEvent *event)
     if (m_inspector)
         m_inspector->setFixedHeight(height());
     placeToggle();
+}
+
+bool AutomationWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_centre && event->type() == QEvent::Resize)
+        placeToggle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AutomationWorkspaceView::placeToggle()

@@ -18,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -166,6 +168,28 @@ private:
 };
 
 namespace {
+
+// The approval switch: the style sheet draws its track, this its knob, at the side of its value.
+class ApprovalSwitch : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QCheckBox::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRectF track = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        const qreal knob = track.height() - 6;
+        const qreal x = isChecked() ? track.right() + 1 - 3 - knob : track.left() + 3;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(Qt::white));
+        painter.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
+    }
+};
 
 QWidget *titled(QLabel *label, QWidget *body)
 {
@@ -590,7 +614,7 @@ QWidget *RunbookChangeReviewTabView::approvalSection()
     layout->setSpacing(8);
     auto *toggleRow = new QHBoxLayout;
     toggleRow->setSpacing(6);
-    m_confirm = new QCheckBox;
+    m_confirm = new ApprovalSwitch;
     m_confirm->setObjectName(QStringLiteral("reviewConfirm"));
     m_confirm->setAccessibleName(QStringLiteral("I approve this change"));
     m_looks->apply(m_confirm, "QCheckBox", {},
