@@ -573,6 +573,63 @@ private slots:
         saveShot(view, QStringLiteral("k8s-header-sorted-descending"));
     }
 
+    // The blue marks of the header: the bar before the column a dragged label would land
+    // before, and the resize handle lit while the pointer is on it or it is dragged. Between
+    // columns a hairline, none after the last.
+    void headerMarksDropTargetHandleAndGaps()
+    {
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        K8sResourceTableModel model(table);
+        model.setRows({keyedRow("a", 1)});
+        K8sResourceFilterProxy proxy;
+        K8sResourceTableView view(&model, &proxy, layout, nullptr);
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sTableHeader &header = *view.header();
+        // The colour drawn at x, halfway down the bar, in device-independent points.
+        const auto at = [&header](int x) {
+            const QImage bar = header.viewport()->grab().toImage();
+            const qreal ratio = bar.devicePixelRatio();
+            return bar.pixelColor(int(x * ratio), int(header.height() / 2 * ratio));
+        };
+        const QColor background(0x19, 0x1A, 0x1B);
+        const auto blue = [](const QColor &c) { return c.blue() - c.red() > 60; };
+        const auto left = [&header](const QString &id) { return header.sectionViewportPosition(header.sectionOf(id)); };
+        const auto right = [&header, &left](const QString &id) {
+            return left(id) + header.sectionSize(header.sectionOf(id)) - 1;
+        };
+
+        QVERIFY(!blue(at(left("restarts"))));
+        QTest::mousePress(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "name"));
+        QTest::mouseMove(header.viewport(), sectionPoint(header, "namespace"));
+        QTest::mouseMove(header.viewport(), sectionPoint(header, "restarts"));
+        QVERIFY2(blue(at(left("restarts"))), qPrintable(at(left("restarts")).name()));
+        QVERIFY(!blue(at(left("namespace"))));
+        QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "restarts"));
+        QTRY_VERIFY(!header.columnMove().isMoving());
+        for (const QString &id : visualIds(header))
+            QVERIFY2(!blue(at(left(id))), qPrintable(id));
+
+        // Restarts is the last column now: its handle lights under the pointer and while it is
+        // dragged, even with the pointer off it; no hairline follows it.
+        QCOMPARE(visualIds(header).last(), u"restarts"_s);
+        const int handleMiddle = right("restarts") - 2;
+        QVERIFY(!blue(at(handleMiddle)));
+        QTest::mouseMove(header.viewport(), QPoint(handleMiddle, header.height() / 2));
+        QVERIFY2(blue(at(handleMiddle)), qPrintable(at(handleMiddle).name()));
+        QVERIFY(!blue(at(right("restarts") - K8sTableHeader::handleWidth - 1)));
+        QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(handleMiddle, header.height() / 2));
+        QTest::mouseMove(header.viewport(), QPoint(handleMiddle + 30, header.height() / 2));
+        QVERIFY(blue(at(right("restarts") - 2)));
+        QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, QPoint(handleMiddle + 30, header.height() / 2));
+        QTest::mouseMove(header.viewport(), sectionPoint(header, "namespace"));
+        QVERIFY(!blue(at(right("restarts") - 2)));
+        QCOMPARE(at(right("restarts")), background);
+        QVERIFY2(at(right("namespace")) != background, qPrintable(at(right("namespace")).name()));
+    }
+
     // Every kind's row fills its columns in order, from one object of the column fixture.
     // Rows removed at once leave as one removal at the end, the rows kept past it taking the
     // freed slots: the sorted proxy then shows exactly the rows kept, in order, and every uid

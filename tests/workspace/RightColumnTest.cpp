@@ -1959,24 +1959,41 @@ private slots:
     // Escape in the inspector's window closes it, and a focused text field never sees it.
     void escapeClosesInItsWindowOnly()
     {
+        // A field that counts the Escape presses reaching it.
+        struct Field : QLineEdit {
+            using QLineEdit::QLineEdit;
+            int escapes = 0;
+            void keyPressEvent(QKeyEvent *event) override
+            {
+                escapes += event->key() == Qt::Key_Escape;
+                QLineEdit::keyPressEvent(event);
+            }
+        };
         QWidget window;
-        auto *field = new QLineEdit(&window);
+        auto *field = new Field(&window);
         auto *inspector = new QWidget(&window);
         int closes = 0;
         InspectorEscapeMonitor monitor(inspector, [&closes] { ++closes; });
         QWidget elsewhere;
-        auto *otherField = new QLineEdit(&elsewhere);
+        auto *otherField = new Field(&elsewhere);
         window.show();
         elsewhere.show();
         QVERIFY(monitor.isMonitoring());
         field->setText(u"typed"_s);
         QTest::keyClick(field, Qt::Key_Escape);
         QCOMPARE(closes, 1);
+        QCOMPARE(field->escapes, 0);
+        // Modifiers are not looked at: Shift-Escape closes too, once.
+        QTest::keyClick(field, Qt::Key_Escape, Qt::ShiftModifier);
+        QCOMPARE(closes, 2);
+        QCOMPARE(field->escapes, 0);
+        closes = 1;
         QTest::keyClick(field, Qt::Key_A);
         QCOMPARE(field->text(), u"typeda"_s);
         QCOMPARE(closes, 1);
         QTest::keyClick(otherField, Qt::Key_Escape);
         QCOMPARE(closes, 1);
+        QCOMPARE(otherField->escapes, 1);
         monitor.setOnEscape([&closes] { closes += 10; });
         QTest::keyClick(field, Qt::Key_Escape);
         QCOMPARE(closes, 11);

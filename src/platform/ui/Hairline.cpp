@@ -39,6 +39,12 @@ void paintLeftHairline(QPainter &painter, const QRectF &rect, const QColor &colo
     painter.fillRect(QRectF(rect.left(), rect.top(), width, rect.height()), drawn);
 }
 
+void paintRightHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio)
+{
+    const auto [width, drawn] = hairline(color, devicePixelRatio);
+    painter.fillRect(QRectF(rect.right() - width, rect.top(), width, rect.height()), drawn);
+}
+
 void paintHairlineOutline(QPainter &painter, const QRectF &rect, const QColor &color, qreal cornerRadius,
                           qreal devicePixelRatio)
 {

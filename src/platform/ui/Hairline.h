@@ -15,6 +15,8 @@ void paintBottomHairline(QPainter &painter, const QRectF &rect, const QColor &co
 void paintTopHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio);
 // The same rule, half a point wide, along the left edge of `rect`.
 void paintLeftHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio);
+// The same rule along the right edge of `rect`, inside it.
+void paintRightHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio);
 // An outline half a point wide just inside `rect`, its corners rounded by `cornerRadius`, thinned
 // the same way where half a point is less than a device pixel.
 void paintHairlineOutline(QPainter &painter, const QRectF &rect, const QColor &color, qreal cornerRadius,

@@ -306,8 +306,10 @@ void K8sTableHeader::paintSection(QPainter *painter, const QRect &placed, int lo
         painter->fillRect(rect, m_look.hoverFill);
     paintBottomRule(*painter, QRectF(rect.left(), rect.top(), rect.width(), rect.height()), devicePixelRatioF());
     const bool last = visualIndex(logicalIndex) == count() - 1;
+    // Inside the cell's own right edge, where the rows draw theirs: the next cell paints over
+    // anything past it.
     if (!last)
-        painter->fillRect(QRectF(rect.right() + 0.5, rect.top(), 0.5, rect.height()), headerSeparator);
+        paintRightHairline(*painter, QRectF(rect), headerSeparator, devicePixelRatioF());
     if (!column.isFixed) {
         const bool sorted = m_layout.sortColumnId() == column.id;
         QFont font = labelFont();
