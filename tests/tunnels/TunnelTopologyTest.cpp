@@ -949,6 +949,7 @@ private slots:
         row.resize(900, row.sizeHint().height());
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
+        saveShot(row, QStringLiteral("tunnel-webui-row-active"));
         TunnelTopologyRow *strip = row.strip();
 
         QTest::mouseClick(strip, Qt::LeftButton, {}, strip->discRect(2).center());
