@@ -1,3 +1,4 @@
+#include "core/OBRETime.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
@@ -343,6 +344,18 @@ private slots:
         QCOMPARE(rowOf(content, u"Reason"_s)->value, QString());
         QCOMPARE(rowOf(content, u"Count"_s)->value, u"3"_s);
         QCOMPARE(rowOf(content, QString())->valueLines, 12);
+
+        // Seen times read relative, their tooltips in full; each row reads its own timestamp.
+        warning.firstTimestamp = u"2026-11-28T12:00:00Z"_s;
+        warning.lastTimestamp = u"2026-12-01T11:55:00Z"_s;
+        content = contentOf(K8sResource::events, &warning);
+        const QDateTime inspectedAt(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+        for (const auto &[label, seen] : {std::pair{u"First Seen"_s, *warning.firstTimestamp},
+                                           std::pair{u"Last Seen"_s, *warning.lastTimestamp}}) {
+            QCOMPARE(rowOf(content, label)->value, OBRETime::text(seen, OBRETime::Style::relative, inspectedAt));
+            QCOMPARE(rowOf(content, label)->tooltip, OBRETime::text(seen, OBRETime::Style::full, inspectedAt));
+        }
+        QVERIFY(rowOf(content, u"First Seen"_s)->value != rowOf(content, u"Last Seen"_s)->value);
 
         // The subtitle: kind, namespace and name, only those present and not empty.
         struct Subject {

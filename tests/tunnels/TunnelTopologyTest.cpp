@@ -935,6 +935,35 @@ private slots:
         QCOMPARE(w.state->tabs().activeTabs().size(), tabs);
     }
 
+    // Each node of a web interface leads to its own place: this computer's terminal, the
+    // forward's cluster workspace and the forward itself in the connectivity list.
+    void webUINodesLeadToTheirPlaces()
+    {
+        TopologyWindow w;
+        KubernetesClusterRecord cluster;
+        cluster.contextName = QStringLiteral("shop");
+        w.harness.kubernetes.setClusters({cluster});
+        UnifiedTunnel forward = webUIForward(TunnelLifecycleState::active());
+        std::get<KubernetesWebUIMetadata>(forward.metadata).clusterId = cluster.id;
+        KubernetesWebUITopologyRow row(forward, w.state.get());
+        row.resize(900, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        saveShot(row, QStringLiteral("tunnel-webui-row-active"));
+        TunnelTopologyRow *strip = row.strip();
+
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->discRect(2).center());
+        QTRY_COMPARE(w.state->navigation().selectedConnectivity(),
+                     std::optional(ConnectivitySelection::kubernetesWebUI(forward.id)));
+
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->discRect(1).center());
+        QTRY_COMPARE(w.state->tabs().selectedTabId(), cluster.id);
+        QCOMPARE(w.state->tabs().activeTabs().last().kind(), TabKind::kubernetes);
+
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->discRect(0).center());
+        QTRY_COMPARE(w.state->tabs().selectedTabId(), w.state->inventory().sessions().first().id);
+    }
+
     // Stop on the dashboard's web-interface row ends the real forward: kubectl goes, its port
     // is given back, the registry says stopped and the dashboard lets the row go.
     void webUIStopFromTheDashboardEndsTheForward()

@@ -9,6 +9,8 @@
 #include "rightcolumn/ui/HostDashboardPanel.h"
 #include "rightcolumn/ui/LinkedResourcesView.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QtTest>
@@ -249,6 +251,38 @@ private slots:
         for (const QString &id : {u"tunnel"_s, u"source"_s}) {
             QVERIFY(row(id)->toolTip().isEmpty());
             QCOMPARE(row(id)->cursor().shape(), Qt::ArrowCursor);
+        }
+    }
+
+    // Only a row that leads somewhere lights up under the pointer (background, title, the
+    // "arrow.up.right" mark); a group without an action and a plain row look the same hovered.
+    void onlyRowsWithAnActionHighlight()
+    {
+        const LinkedResourceAction open{LinkedResourceAction::Case::openTab, QUuid::createUuid()};
+        LinkedResourceNode leaf{u"leaf"_s, u"forward"_s, {}, LinkedResourceKind::unknown, {}, {}, {}, {}};
+        LinkedResourceNode shell{u"shell"_s, u"Terminal"_s, {}, LinkedResourceKind::unknown, {}, open, {}, {}};
+        LinkedResourceNode group{u"group"_s, u"Tunnels"_s, {}, LinkedResourceKind::unknown, {}, {}, {leaf}, {}};
+        LinkedResourceNode source{u"source"_s, u"This host"_s, {}, LinkedResourceKind::unknown, {}, {}, {}, {}};
+        LinkedResourcesView view({shell, group, source}, {});
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const auto &[id, lights] : {std::pair{u"shell"_s, true}, {u"group"_s, false}, {u"source"_s, false}}) {
+            QWidget *row = view.findChild<QWidget *>(u"LinkedNodeRow-"_s + id);
+            QVERIFY(row);
+            // The window may open under the pointer; start from a row the pointer has left.
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(row, &leave);
+            const QImage resting = row->grab().toImage();
+            const QPointF inside(20, row->height() / 2.0);
+            QEnterEvent enter(inside, inside, row->mapToGlobal(inside));
+            QApplication::sendEvent(row, &enter);
+            const QImage hovered = row->grab().toImage();
+            QCOMPARE(hovered != resting, lights);
+            // The padding left of the symbols shows the background alone.
+            QCOMPARE(hovered.pixelColor(3, 3) != resting.pixelColor(3, 3), lights);
+            QApplication::sendEvent(row, &leave);
+            QCOMPARE(row->grab().toImage(), resting);
         }
     }
 
