@@ -4,6 +4,8 @@
 #include <QCoroTask>
 #include <QTest>
 
+#include <memory>
+
 using namespace obre;
 
 // The broker opens the authorize page and ends its attempt with the first redirect of the
@@ -84,6 +86,12 @@ private slots:
         const WebAuthBroker::Outcome secondOutcome = QCoro::waitFor(std::move(second));
         QVERIFY(!secondOutcome.error);
         QCOMPARE(secondOutcome.callbackURL, QUrl("obre://auth/callback?code=second"));
+
+        // A broker that goes away under a waiting attempt ends it cancelled; it does not hang.
+        auto gone = std::make_unique<WebAuthBroker>([](const QUrl &, std::function<void(bool)> done) { done(true); });
+        auto orphaned = gone->present(QUrl("https://backend.example/authorize?try=3"), "obre");
+        gone.reset();
+        QCOMPARE(QCoro::waitFor(std::move(orphaned)).error, std::optional(WebAuthBroker::BrokerError::cancelled));
     }
 };
 
