@@ -1,7 +1,10 @@
 #include "identity/WebAuthBroker.h"
 
-#include <QCoroSignal>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
 
 namespace obre {
 
@@ -52,6 +55,14 @@ WebAuthBroker::WebAuthBroker(Opener opener, QObject *parent)
     });
 }
 
+WebAuthBroker::~WebAuthBroker()
+{
+    if (m_answer) {
+        m_answer->addResult(Outcome{{}, BrokerError::cancelled});
+        m_answer->finish();
+    }
+}
+
 void WebAuthBroker::setSystemOpener(Opener opener)
 {
     systemOpener() = std::move(opener);
@@ -65,7 +76,10 @@ QCoro::Task<WebAuthBroker::Outcome> WebAuthBroker::present(QUrl authorizationURL
     m_scheme = callbackScheme;
     m_address = authorizationURL;
     m_waiting = true;
-    m_outcome = {};
+    auto answer = std::make_shared<QPromise<Outcome>>();
+    answer->start();
+    m_answer = answer;
+    const QFuture<Outcome> answered = answer->future();
     const quint64 attempt = ++m_attempt;
     emit waitingChanged(true);
     m_timeout.start();
@@ -77,10 +91,10 @@ QCoro::Task<WebAuthBroker::Outcome> WebAuthBroker::present(QUrl authorizationURL
     } else {
         setTrouble(Trouble::browserNotOpened);
     }
-    // The opener may already have delivered the callback (a test opener does).
-    if (m_waiting)
-        co_await qCoro(this, &WebAuthBroker::finished);
-    co_return m_outcome;
+    // The opener may already have delivered the callback (a test opener does). Nothing of the
+    // broker is read after the wait: it may be gone by then.
+    const Outcome outcome = co_await answered;
+    co_return outcome;
 }
 
 bool WebAuthBroker::handleCallbackURL(const QUrl &url)
@@ -110,7 +124,10 @@ void WebAuthBroker::setTrouble(std::optional<Trouble> trouble)
 
 void WebAuthBroker::finish(Outcome outcome)
 {
-    m_outcome = std::move(outcome);
+    if (const std::shared_ptr<QPromise<Outcome>> answer = std::exchange(m_answer, nullptr)) {
+        answer->addResult(std::move(outcome));
+        answer->finish();
+    }
     m_waiting = false;
     m_timeout.stop();
     setTrouble(std::nullopt);

@@ -7,7 +7,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+
+template<typename T>
+class QPromise;
 
 namespace obre {
 
@@ -39,6 +43,8 @@ public:
 
     // Without an opener the system opener is used (installed by the UI layer at start).
     explicit WebAuthBroker(Opener opener = {}, QObject *parent = nullptr);
+    // A waiting attempt ends cancelled.
+    ~WebAuthBroker() override;
     static void setSystemOpener(Opener opener);
 
     QCoro::Task<Outcome> present(QUrl authorizationURL, QString callbackScheme);
@@ -71,7 +77,9 @@ private:
     QUrl m_address;
     std::optional<Trouble> m_trouble;
     QTimer m_timeout;
-    Outcome m_outcome;
+    // The waiting attempt's answer: each attempt has its own, so a cancelled one never reads
+    // the next one's.
+    std::shared_ptr<QPromise<Outcome>> m_answer;
 };
 
 } // namespace obre

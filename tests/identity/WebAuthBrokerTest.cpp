@@ -4,6 +4,8 @@
 #include <QCoroTask>
 #include <QTest>
 
+#include <memory>
+
 using namespace obre;
 
 // The broker opens the authorize page and ends its attempt with the first redirect of the
@@ -66,6 +68,30 @@ private slots:
         QCOMPARE(outcome.error ? WebAuthBroker::description(*outcome.error) : QString(), error);
         // Once it has ended, a late redirect finds nobody waiting.
         QVERIFY(!broker.handleCallbackURL(QUrl("obre://auth/callback?code=again")));
+    }
+
+    // A second attempt started while one waits ends the first with a cancel, never with the
+    // second one's answer or with an empty success.
+    void aNewAttemptCancelsTheWaitingOne()
+    {
+        WebAuthBroker broker([](const QUrl &, std::function<void(bool)> done) { done(true); });
+        auto first = broker.present(QUrl("https://backend.example/authorize?try=1"), "obre");
+        auto second = broker.present(QUrl("https://backend.example/authorize?try=2"), "obre");
+        QVERIFY(broker.isWaiting());
+        QVERIFY(broker.handleCallbackURL(QUrl("obre://auth/callback?code=second")));
+
+        const WebAuthBroker::Outcome firstOutcome = QCoro::waitFor(std::move(first));
+        QCOMPARE(firstOutcome.error, std::optional(WebAuthBroker::BrokerError::cancelled));
+        QCOMPARE(firstOutcome.callbackURL, QUrl());
+        const WebAuthBroker::Outcome secondOutcome = QCoro::waitFor(std::move(second));
+        QVERIFY(!secondOutcome.error);
+        QCOMPARE(secondOutcome.callbackURL, QUrl("obre://auth/callback?code=second"));
+
+        // A broker that goes away under a waiting attempt ends it cancelled; it does not hang.
+        auto gone = std::make_unique<WebAuthBroker>([](const QUrl &, std::function<void(bool)> done) { done(true); });
+        auto orphaned = gone->present(QUrl("https://backend.example/authorize?try=3"), "obre");
+        gone.reset();
+        QCOMPARE(QCoro::waitFor(std::move(orphaned)).error, std::optional(WebAuthBroker::BrokerError::cancelled));
     }
 };
 

@@ -259,6 +259,9 @@ private slots:
         QTest::newRow("deployment") << K8sResource::deployments << u"web"_s
                                     << u"/apis/apps/v1/namespaces/shop/deployments/web"_s << u"Deployment"_s
                                     << u"shop"_s;
+        QTest::newRow("cron job") << K8sResource::cronJobs << u"nightly-report"_s
+                                  << u"/apis/batch/v1/namespaces/shop/cronjobs/nightly-report"_s << u"CronJob"_s
+                                  << u"shop"_s;
         QTest::newRow("node, in no namespace") << K8sResource::nodes << u"node-a"_s << u"/api/v1/nodes/node-a"_s
                                                << u"Node"_s << QString();
         // A kind whose objects the row menus do not edit in YAML still opens for viewing.
@@ -312,6 +315,7 @@ private slots:
             : resource == K8sResource::hpas                ? named<kube::HorizontalPodAutoscaler>(f, name).id()
             : resource == K8sResource::roleBindings        ? named<kube::RoleBinding>(f, name).id()
             : resource == K8sResource::clusterRoleBindings ? named<kube::ClusterRoleBinding>(f, name).id()
+            : resource == K8sResource::cronJobs            ? named<kube::CronJob>(f, name).id()
                                                            : named<kube::Deployment>(f, name).id();
         view.openInInspector(resource, id);
         InspectorPanel *panel = view.inspectorPane()->panel();
@@ -319,7 +323,8 @@ private slots:
         InspHeaderActionButton *yaml = panel->header()->actionButtons().value(0);
         QVERIFY(yaml && yaml->text() == u"YAML");
         // The kit's action row names its buttons on hover; a panel's own capsule does not.
-        QCOMPARE(yaml->toolTip(), resource == K8sResource::deployments ? QString() : u"YAML"_s);
+        const bool ownCapsule = resource == K8sResource::deployments || resource == K8sResource::cronJobs;
+        QCOMPARE(yaml->toolTip(), ownCapsule ? QString() : u"YAML"_s);
         QTest::mouseClick(yaml, Qt::LeftButton);
         const auto session = f.store.activeYAMLSession();
         QVERIFY(session && !session->isCreate);
