@@ -377,13 +377,20 @@ private slots:
         auto *plus = control.findChild<QAbstractButton *>("ZoomIn");
         auto *minus = control.findChild<QAbstractButton *>("ZoomOut");
         auto *reset = control.findChild<QPushButton *>();
-        QVERIFY(reset->isHidden());
+        auto *divider = control.findChild<QWidget *>("ZoomDivider");
+        // The divider stands only beside "Reset", which shows only off the default size.
+        const auto shown = [&] {
+            return QString(reset->isHidden() ? "" : "reset") + (divider->isHidden() ? "" : "+divider");
+        };
+        QCOMPARE(shown(), QString());
         plus->click();
-        QVERIFY(!reset->isHidden());
+        QCOMPARE(shown(), QString("reset+divider"));
         minus->click();
-        QVERIFY(reset->isHidden());
+        QCOMPARE(shown(), QString());
         control.setFontSize(20);
+        QCOMPARE(shown(), QString("reset+divider"));
         reset->click();
+        QCOMPARE(shown(), QString());
         QCOMPARE(sizes, (QList<double>{14, 13, 13}));
         control.setFontSize(6);
         QVERIFY(!minus->isEnabled());
