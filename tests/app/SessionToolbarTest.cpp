@@ -473,6 +473,44 @@ private slots:
         QVERIFY(!bar->isZoomPopupShown());
     }
 
+    // The popover grows and shrinks with "Reset" and stays inside the window, also when its
+    // button sits at the window's right edge.
+    void zoomPopoverFitsResetInsideTheWindow()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *bar = new SessionAddressBar(&window);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        window.resize(700, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AddressBarInputs terminal;
+        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
+        bar->setInputs(terminal);
+        UserDefaults::standard().setValue(terminalFontSizeKey, 13.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isZoomPopupShown(), toolbarDeadlineMs);
+        QTest::mouseClick(bar->findChild<QWidget *>("ZoomButton"), Qt::LeftButton);
+        auto *popup = window.findChild<QWidget *>("ZoomPopup");
+        QVERIFY(popup && popup->isVisible());
+        const auto fits = [&](const QWidget *w) {
+            const QRect inWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
+            return QRect(popup->pos(), popup->size()).contains(inWindow) && window.rect().contains(inWindow);
+        };
+        auto *reset = popup->findChild<QPushButton *>();
+        popup->findChild<QAbstractButton *>("ZoomIn")->click();
+        QVERIFY(reset->isVisible());
+        QVERIFY(fits(reset));
+        const int wide = popup->width();
+        reset->click();
+        QVERIFY(!reset->isVisible());
+        QVERIFY(popup->width() < wide);
+        QVERIFY(fits(popup->findChild<QAbstractButton *>("ZoomIn")));
+        UserDefaults::standard().setValue(terminalFontSizeKey, 20.0);
+        QVERIFY(fits(reset));
+        UserDefaults::standard().setValue(terminalFontSizeKey, 13.0);
+    }
+
     // The capsule lights while the pointer rests on the bar or the address is edited, and
     // fades between its two fills instead of switching.
     void capsuleLightsWhileHoveredOrEditing()
