@@ -377,13 +377,20 @@ private slots:
         auto *plus = control.findChild<QAbstractButton *>("ZoomIn");
         auto *minus = control.findChild<QAbstractButton *>("ZoomOut");
         auto *reset = control.findChild<QPushButton *>();
-        QVERIFY(reset->isHidden());
+        auto *divider = control.findChild<QWidget *>("ZoomDivider");
+        // The divider stands only beside "Reset", which shows only off the default size.
+        const auto shown = [&] {
+            return QString(reset->isHidden() ? "" : "reset") + (divider->isHidden() ? "" : "+divider");
+        };
+        QCOMPARE(shown(), QString());
         plus->click();
-        QVERIFY(!reset->isHidden());
+        QCOMPARE(shown(), QString("reset+divider"));
         minus->click();
-        QVERIFY(reset->isHidden());
+        QCOMPARE(shown(), QString());
         control.setFontSize(20);
+        QCOMPARE(shown(), QString("reset+divider"));
         reset->click();
+        QCOMPARE(shown(), QString());
         QCOMPARE(sizes, (QList<double>{14, 13, 13}));
         control.setFontSize(6);
         QVERIFY(!minus->isEnabled());
@@ -464,6 +471,44 @@ private slots:
         QVERIFY(bar->isZoomPopupShown());
         QTest::mouseClick(elsewhere, Qt::LeftButton);
         QVERIFY(!bar->isZoomPopupShown());
+    }
+
+    // The popover grows and shrinks with "Reset" and stays inside the window, also when its
+    // button sits at the window's right edge.
+    void zoomPopoverFitsResetInsideTheWindow()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *bar = new SessionAddressBar(&window);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        window.resize(700, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AddressBarInputs terminal;
+        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
+        bar->setInputs(terminal);
+        UserDefaults::standard().setValue(terminalFontSizeKey, 13.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isZoomPopupShown(), toolbarDeadlineMs);
+        QTest::mouseClick(bar->findChild<QWidget *>("ZoomButton"), Qt::LeftButton);
+        auto *popup = window.findChild<QWidget *>("ZoomPopup");
+        QVERIFY(popup && popup->isVisible());
+        const auto fits = [&](const QWidget *w) {
+            const QRect inWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
+            return QRect(popup->pos(), popup->size()).contains(inWindow) && window.rect().contains(inWindow);
+        };
+        auto *reset = popup->findChild<QPushButton *>();
+        popup->findChild<QAbstractButton *>("ZoomIn")->click();
+        QVERIFY(reset->isVisible());
+        QVERIFY(fits(reset));
+        const int wide = popup->width();
+        reset->click();
+        QVERIFY(!reset->isVisible());
+        QVERIFY(popup->width() < wide);
+        QVERIFY(fits(popup->findChild<QAbstractButton *>("ZoomIn")));
+        UserDefaults::standard().setValue(terminalFontSizeKey, 20.0);
+        QVERIFY(fits(reset));
+        UserDefaults::standard().setValue(terminalFontSizeKey, 13.0);
     }
 
     // The capsule lights while the pointer rests on the bar or the address is edited, and

@@ -17,6 +17,7 @@
 #include "monitoring/health/HealthCheckAudit.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/DashboardHealthCheckButton.h"
+#include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/HostDashboardStyle.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/DashboardEnvPill.h"
@@ -52,6 +53,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -1807,6 +1809,39 @@ private slots:
         QVERIFY(!panel.healthReport());
         QTest::qWait(0);
         QVERIFY(audit.recentEvents().isEmpty());
+    }
+
+    // A second check clears the shown report but keeps the last status on the button until it
+    // ends; closing the sheet meanwhile leaves the check running, and its report still lands.
+    void secondCheckKeepsTheLastStatusUntilItEnds()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        HealthSources sources;
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        services.health = &sources.service;
+        HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), services);
+        panel.runHealthCheck();
+        QTRY_VERIFY(!panel.isRunningHealthCheck());
+        QCOMPARE(panel.lastHealthStatus(), std::optional(HealthStatus::unknown));
+
+        panel.runHealthCheck();
+        QVERIFY(panel.isRunningHealthCheck());
+        QVERIFY(!panel.healthReport());
+        QCOMPARE(panel.lastHealthStatus(), std::optional(HealthStatus::unknown));
+        auto *sheet = panel.window()->findChild<HealthCheckSheet *>();
+        QVERIFY(sheet);
+        const QList<QToolButton *> buttons = sheet->findChildren<QToolButton *>();
+        const auto close = std::find_if(buttons.begin(), buttons.end(),
+                                        [](const QToolButton *b) { return b->toolTip() == u"Close"_s; });
+        QVERIFY(close != buttons.end());
+        (*close)->click();
+        QVERIFY(!panel.isShowingHealthCheck());
+        QVERIFY(panel.isRunningHealthCheck());
+        QTRY_VERIFY(!panel.isRunningHealthCheck());
+        QVERIFY(panel.healthReport());
+        QVERIFY(!panel.isShowingHealthCheck());
     }
 };
 

@@ -494,8 +494,12 @@ void SessionAddressBar::showZoomPopupBriefly()
         return;
     if (!isZoomPopupShown())
         toggleZoomPopup();
-    else
+    else {
         m_zoomControl->setFontSize(UserDefaults::standard().doubleOr(terminalFontSizeKey, Zoom::defaultSize));
+        // "Reset" comes and goes with the size (the control's own steps write the setting too):
+        // the popover takes the control's new width.
+        placeZoomPopup();
+    }
     m_zoomDismiss.start(zoomPopupMs);
 }
 

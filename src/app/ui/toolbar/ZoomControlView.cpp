@@ -47,6 +47,7 @@ ZoomControlView::ZoomControlView(double defaultSize, QWidget *parent)
                                stepLook(QStringLiteral("plus"), [this] { return m_size >= Zoom::largest; }), this);
     m_plus->setObjectName(QStringLiteral("ZoomIn"));
     m_divider = new QWidget(this);
+    m_divider->setObjectName(QStringLiteral("ZoomDivider"));
     m_divider->setFixedSize(1, 16);
     m_divider->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.15);"));
     m_reset = new QPushButton(QStringLiteral("Reset"), this);
