@@ -133,11 +133,16 @@ private slots:
         if (rules.isEmpty()) {
             QVERIFY2(bypass.isEmpty(), qPrintable(bypass.join('\n')));
             QVERIFY(evaluation.first().contains("trustResult=proceed trusted=true"));
+            QVERIFY2(lines.contains("[K8sTLS] SecTrustEvaluateWithError → trusted=true error=<nil> anchors=1"),
+                     qPrintable(lines.join('\n')));
             return;
         }
         QVERIFY2(evaluation.first().contains("trustResult=recoverableTrustFailure trusted=false")
                      && evaluation.first().endsWith("failedChecks=[\"" + rules.split(',').join("\", \"") + "\"]"),
                  qPrintable(evaluation.first()));
+        QVERIFY2(lines.filter(QRegularExpression("^\\[K8sTLS\\] SecTrustEvaluateWithError → trusted=false error=.+ anchors=1$"))
+                         .size() == 1,
+                 qPrintable(lines.join('\n')));
         QCOMPARE(bypass.size(), 1);
         const QString expected = "[K8S-TLS-BYPASS] cluster=127.0.0.1 host=127.0.0.1 subject=CN=localhost issuer=";
         QVERIFY2(bypass.first().startsWith(expected), qPrintable(bypass.first()));
@@ -219,7 +224,7 @@ private slots:
             + "\n-----END CERTIFICATE-----\n" + readBytes(k8sCertificates().caCertificatePath());
         QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
         installDiagnosticSink(previous);
-        QCOMPARE(caLines.value(0), QString("CA[0] certificate parse FAILED — DER 5B, first bytes: 30030201"));
+        QCOMPARE(caLines.value(0), QString("CA[0] SecCertificateCreateWithData FAILED — DER 5B, first bytes: 30030201"));
         QVERIFY(caLines.value(1).startsWith("CA[1] loaded OK — subject: "));
         // DER and bare base64 CA data are read too.
         params.caCertData = k8sCertificates().caCertificate().toDer();

@@ -195,7 +195,7 @@ void traceCommon(const K8sHandshakeContext &context, const QList<QSslCertificate
             const QSslCertificate certificate(blocks[i], QSsl::Der);
             if (certificate.isNull()) {
                 // The block is skipped; the other blocks still serve as anchors.
-                k8sTrace(QStringLiteral("[K8sTLS] CA[%1] certificate parse FAILED — DER %2B, first bytes: %3")
+                k8sTrace(QStringLiteral("[K8sTLS] CA[%1] SecCertificateCreateWithData FAILED — DER %2B, first bytes: %3")
                              .arg(i)
                              .arg(blocks[i].size())
                              .arg(QString::fromLatin1(blocks[i].first(std::min<qsizetype>(4, blocks[i].size())).toHex())));
@@ -527,7 +527,7 @@ void traceEvaluation(const K8sHandshakeContext &context, const K8sTLSFailureDeta
                             "anchors=%6 failedChecks=%7")
                  .arg(context.host, detail.trustResult, QString::number(detail.errCode), domain, reason, anchors,
                       bracketList(detail.failedChecks)));
-    k8sTrace(QStringLiteral("[K8sTLS] trust evaluation → trusted=false error=%1 anchors=%2").arg(reason, anchors));
+    k8sTrace(QStringLiteral("[K8sTLS] SecTrustEvaluateWithError → trusted=false error=%1 anchors=%2").arg(reason, anchors));
 }
 
 } // namespace
@@ -555,7 +555,7 @@ std::optional<K8sTLSFailureDetail> traceTrustedHandshake(const K8sHandshakeConte
                             "anchors=%3 failedChecks=[]")
                  .arg(context.host, trustResultName(1), QString::number(context.anchors.size())));
     k8sTrace(
-        QStringLiteral("[K8sTLS] trust evaluation → trusted=true error=<nil> anchors=%1").arg(context.anchors.size()));
+        QStringLiteral("[K8sTLS] SecTrustEvaluateWithError → trusted=true error=<nil> anchors=%1").arg(context.anchors.size()));
     return std::nullopt;
 }
 
