@@ -988,6 +988,8 @@ private slots:
         QVERIFY(w.server.writes.isEmpty());
         const AuditEvent event = w.written.events().first();
         QCOMPARE(event.details.value("mode"), QStringLiteral("create"));
+        // The template's name is no name of what kubectl made.
+        QVERIFY(!event.targetName && !event.details.contains("name"));
         if (expected.startsWith(QStringLiteral("✗"))) {
             QVERIFY(!result);
             QCOMPARE(result.error().description(), expected.mid(1));

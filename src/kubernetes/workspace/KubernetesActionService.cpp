@@ -570,7 +570,8 @@ void KubernetesActionService::audit(const Request &request, AuditResult result, 
     event.cluster = where.clusterName;
     event.namespaceName = request.target.namespaceName;
     event.kind = request.target.kind;
-    event.name = request.target.name;
+    if (!request.target.name.isEmpty())
+        event.name = request.target.name;
     // A cluster no longer saved has no known environment: its record names none.
     if (savedCluster(request.target.clusterId))
         event.environment = displayName(where.environment);

@@ -105,18 +105,23 @@ QCoro::Task<K8sYamlApplyResult> KubernetesActionService::applyYAML(K8sYamlApply 
     if (!apply.create)
         details.insert(u"path"_s, apply.object.path);
     const QUuid operation = operations().begin(request.title, request.target.kind, request.target.name);
+    // A create's object is named by its text, not by the placeholder of its template: the
+    // audit names none.
+    Request audited = request;
+    if (apply.create)
+        audited.target.name.clear();
     AppLogger &logger = m_environment.logger ? *m_environment.logger : AppLogger::shared();
     const QString logLine = u"K8s %1 '%2' — %3"_s.arg(request.target.kind, request.target.name, request.title);
     auto fail = [&](K8sActionError error) {
         operations().finish(operation, error.description());
         logger.warning(logLine + u" failed: "_s + error.description(), LogSource::kubernetes);
-        audit(request, AuditResult::failure, failedMessage, error.description(), details);
+        audit(audited, AuditResult::failure, failedMessage, error.description(), details);
         return K8sYamlApplyResult(std::unexpect, std::move(error));
     };
     auto succeed = [&](const QString &message, QMap<QString, QString> more, QString result) {
         operations().finish(operation, {});
         logger.activity(logLine, LogSource::kubernetes);
-        audit(request, AuditResult::success, message, std::nullopt, std::move(more));
+        audit(audited, AuditResult::success, message, std::nullopt, std::move(more));
         return K8sYamlApplyResult(std::move(result));
     };
     const bool connected = client(apply.clusterId) != nullptr;
