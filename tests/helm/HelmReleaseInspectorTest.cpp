@@ -328,6 +328,13 @@ private slots:
         QVERIFY(model.upgradeError()->contains(u"UPGRADE FAILED"_s));
         QCOMPARE(model.editedValues(), u"\na: 2\n\n"_s);
 
+        // The red banner outlives the inspector's refresh: only Reset or a later Upgrade clears it.
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"a: 1\n"_s)}});
+        model.refreshRelease();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isRefreshing() && loaded(model), inspectorHang);
+        QVERIFY(model.upgradeError());
+        model.setEditedValues(u"\na: 2\n\n"_s);
+
         m_helm.setCanned({});
         const qsizetype relists = w->relisted.size();
         model.saveUpgrade();

@@ -1426,6 +1426,9 @@ private slots:
         engine.apply(RDPSessionEvent::reconnectingAt(2, 5));
         QCOMPARE(info.statusText(), QStringLiteral("Reconnecting Attempt 2/5"));
         QCOMPARE(info.statusDetail(), QString());
+        // The connected time goes on counting through a reconnect, from the first connection.
+        QVERIFY2(QRegularExpression(u"^\\d\\d:\\d\\d$"_s).match(info.value(QStringLiteral("Connected"))).hasMatch(),
+                 qPrintable(info.value(QStringLiteral("Connected"))));
         QCOMPARE(info.value(QStringLiteral("Network RTT")), QStringLiteral("Unavailable"));
         QVERIFY(!info.showsActions());
         engine.apply(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::tlsSecurityFailure)));
