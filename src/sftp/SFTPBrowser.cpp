@@ -103,12 +103,10 @@ QCoro::Task<> SFTPBrowser::connectToHost()
 QCoro::Task<> SFTPBrowser::navigate(QString path)
 {
     QPointer<SFTPBrowser> self(this);
-    if (!remote::isRemotePath(path)) {
-        setLastError(QStringLiteral("Failed to list '") + path + QStringLiteral("': the path is not absolute."));
-        co_return;
-    }
     const quint64 generation = ++m_listingGeneration;
-    m_requestedPath = path;
+    const bool absolute = remote::isRemotePath(path);
+    if (absolute)
+        m_requestedPath = path;
     m_searching = false;
     setLastError(std::nullopt);
     setLoading(true);
@@ -119,11 +117,18 @@ QCoro::Task<> SFTPBrowser::navigate(QString path)
         m_folderSizes.clear();
         emit folderSizesChanged();
     }
-    const Outcome outcome = co_await m_connection->runRemote(remote::listCommand(path));
-    if (!self || generation != m_listingGeneration)
-        co_return; // a newer listing or search owns the view
-    std::optional<SFTPError> error = outcome.error;
+    std::optional<SFTPError> error;
     std::optional<QList<SFTPItem>> parsed;
+    Outcome outcome;
+    // A relative path would be listed from the remote home folder, not where the user is.
+    if (!absolute) {
+        error = SFTPError{SFTPError::Kind::refused, -1, QStringLiteral("the path is not absolute.")};
+    } else {
+        outcome = co_await m_connection->runRemote(remote::listCommand(path));
+        if (!self || generation != m_listingGeneration)
+            co_return; // a newer listing or search owns the view
+        error = outcome.error;
+    }
     if (!error) {
         QFuture<std::optional<QList<SFTPItem>>> parsing =
             QtConcurrent::run(backgroundPool(), remote::parseListing, outcome.output, path);

@@ -157,7 +157,11 @@ private slots:
         section.show();
         QTRY_VERIFY_WITH_TIMEOUT(drillShowing(&section, "drilldownFailure"), drillDeadline);
         const auto *failure = section.findChild<QLabel *>(QStringLiteral("drilldownFailureText"));
-        QVERIFY(!failure->text().isEmpty());
+        // The service's message word for word: ssh's own error output says what went wrong.
+        const DrilldownState failedState = service.state(host, DashboardDrilldownKind::ram);
+        const auto *stored = std::get_if<DrilldownState::Failed>(&failedState.value);
+        QVERIFY(stored && !stored->message.isEmpty());
+        QCOMPARE(failure->text(), stored->message);
         // The warning sign above the message, at the message's scale of 20.
         const auto signs = section.findChild<QWidget *>(QStringLiteral("drilldownFailure"))->findChildren<QLabel *>();
         const auto sign = std::ranges::find_if(signs, [](const QLabel *l) { return !l->pixmap().isNull(); });

@@ -860,6 +860,32 @@ private slots:
         QCOMPARE(readFile(emptyKnownHosts), QByteArray());
     }
 
+    // Any failed navigation leaves the last listing but none of its folder sizes, and writes
+    // the failure to the console; a relative path is never listed from the remote home.
+    void failedNavigationDropsSizesAndLogs_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << f.m_tree + "/missing" << "SSH command failed (exit 1)";
+        QTest::newRow("relative path") << "etc" << "the path is not absolute.";
+    }
+    void failedNavigationDropsSizesAndLogs()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(QStringLiteral("/")));
+        QVERIFY(browser->folderSizes().contains(QStringLiteral("/etc")));
+        const QList<SFTPItem> before = browser->items();
+        QCoro::waitFor(browser->navigate(path));
+        QVERIFY(browser->lastError()->startsWith("Failed to list '" + path + "': " + reason));
+        QVERIFY(!browser->isLoading());
+        QCOMPARE(browser->items(), before);
+        QCOMPARE(browser->currentPath(), QStringLiteral("/"));
+        QVERIFY(browser->folderSizes().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::error, "SFTP navigate '" + path + "' failed: " + reason), hang);
+    }
+
     // A key the server accepts but that opens only with its passphrase: the browser says so in
     // the words the probes and tunnels use, tells whoever keeps the session's dot, and offers no
     // sudo for what is ssh's refusal, not the file's.
