@@ -151,6 +151,18 @@ private slots:
         QCOMPARE(ddProcessColor(0.7, DDColors::blue), DDColors::amber);
         QCOMPARE(ddProcessColor(0.4, DDColors::blue), DDColors::blue);
 
+        // A placeholder value is greyed; a card without a share or a sub-line shows neither.
+        for (const bool na : {true, false}) {
+            std::unique_ptr<QWidget> card(makeSummaryCard({QStringLiteral("cpu"), QStringLiteral("Model"),
+                                                           QStringLiteral("N/A"), std::nullopt, std::nullopt,
+                                                           DDColors::blue, na}));
+            const auto *value = card->findChild<QLabel *>(QStringLiteral("ddCardValue"));
+            QCOMPARE(value->palette().color(QPalette::WindowText).name(QColor::HexRgb).toUpper(),
+                     na ? DDColors::tertiary : DDColors::primary);
+            QVERIFY(!card->findChild<QWidget *>(QStringLiteral("ddBar")));
+            QVERIFY(!card->findChild<QWidget *>(QStringLiteral("ddCardSub")));
+        }
+
         // A row without RSS ends after the user; an empty metric shows none.
         ProcessUsageInfo proc;
         proc.pid = QStringLiteral("42");

@@ -16,9 +16,72 @@
 using namespace obre;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A field that counts the Escape presses that reach it.
+class EscapeCounter : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            ++escapes;
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 class ModalOverlayTest : public QObject {
     Q_OBJECT
 private slots:
+    // Escape closes the modal wherever it is pressed, also in another window of the program,
+    // and no field sees that press; once the modal is gone, Escape reaches the fields again.
+    void escapeFromAnyWindowClosesTheModalAndGoesNoFurther()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto *behind = new EscapeCounter(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget other;
+        auto *elsewhere = new EscapeCounter(&other);
+        other.move(900, 0);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+        QPointer<EscapeCounter> inside;
+        const auto present = [&] {
+            return QPointer<ModalOverlay>(ModalOverlay::present(&window, [&](std::function<void()>) {
+                auto *form = new QWidget;
+                inside = new EscapeCounter(form);
+                return form;
+            }));
+        };
+        QPointer<ModalOverlay> overlay = present();
+        inside->setFocus();
+        QTest::keyClick(inside, Qt::Key_Escape);
+        QVERIFY(!overlay || !overlay->isVisible());
+        QCOMPARE(inside ? inside->escapes : 0, 0);
+
+        overlay = present();
+        QVERIFY(overlay && overlay->isVisible());
+        other.activateWindow();
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_Escape);
+        QVERIFY(!overlay || !overlay->isVisible());
+        QCOMPARE(elsewhere->escapes, 0);
+        QTRY_VERIFY(!overlay);
+
+        QTest::keyClick(elsewhere, Qt::Key_Escape);
+        QTest::keyClick(behind, Qt::Key_Escape);
+        QCOMPARE(elsewhere->escapes, 1);
+        QCOMPARE(behind->escapes, 1);
+    }
+
     void escapeClosesTheFormUnlessSomethingInsideTakesIt()
     {
         QWidget window;
