@@ -1,5 +1,7 @@
 #include "sftp/SFTPDisplayOrder.h"
 
+#include "core/LocalizedSearch.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -8,7 +10,7 @@ namespace obre {
 
 bool matchesSFTPFilter(const QString &name, const QString &filter)
 {
-    return filter.isEmpty() || name.contains(filter, Qt::CaseInsensitive);
+    return localizedCaseInsensitiveContains(name, filter);
 }
 
 QList<SFTPItem> displayedItems(const QList<SFTPItem> &items, const QString &filter, SFTPSortOrder order,

@@ -17,7 +17,7 @@ struct SFTPSortOrder {
     bool operator==(const SFTPSortOrder &) const = default;
 };
 
-// Whether a name passes the filter: contains it, ignoring case.
+// Whether a name passes the filter: contains it, ignoring case as the user's language reads it.
 bool matchesSFTPFilter(const QString &name, const QString &filter);
 
 // The rows the table shows: the entries whose names pass the filter, folders first, each group

@@ -127,6 +127,14 @@ private slots:
         QCOMPARE(names(displayedItems(listing, filter, {SFTPSortKey(key), ascending}, sizes)), expected);
     }
 
+    // The filter ignores case as the user's language does: a sharp s is found by "SS".
+    void filterFollowsTheFullCaseMapping()
+    {
+        const QList<SFTPItem> listing{entry("Straße", true, 0, "Jan 3"), entry("strand.txt", false, 1, "Jan 4")};
+        QCOMPARE(names(displayedItems(listing, "STRASSE", {}, {})), QStringList{"Straße"});
+        QCOMPARE(names(displayedItems(listing, "straß", {}, {})), QStringList{"Straße"});
+    }
+
     // Equal keys keep the listing's order; the model keeps its rows when only sizes change.
     // A click on a column's header sorts by it ascending first, whatever the order before it;
     // a second click on the same header turns it to descending.
