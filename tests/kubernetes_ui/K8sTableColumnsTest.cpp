@@ -83,6 +83,24 @@ K8sRow keyedRow(const QString &name, const QVariant &restarts, const QString &ns
     return row;
 }
 
+// The small table shown at 900 by 300 over the given rows, as a kind page shows its table.
+struct ShownSmallTable {
+    ShownSmallTable(UserDefaults &settings, const QList<K8sRow> &rows)
+        : layout(table.layoutKey, table.columns, settings)
+        , model(table)
+        , view(&model, &proxy, layout, nullptr)
+    {
+        model.setRows(rows);
+        view.resize(900, 300);
+        view.show();
+    }
+    const K8sKindTable table = smallTable();
+    K8sColumnLayout layout;
+    K8sResourceTableModel model;
+    K8sResourceFilterProxy proxy;
+    K8sResourceTableView view;
+};
+
 QStringList names(const QAbstractItemModel &model)
 {
     QStringList names;
@@ -399,15 +417,12 @@ private slots:
     // the rows follow the header without being rebuilt.
     void headerSortsMovesAndResizes()
     {
-        const K8sKindTable table = smallTable();
-        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
-        K8sResourceTableModel model(table);
-        model.setRows({keyedRow("b", 2), keyedRow("a", 5), keyedRow("c", 1)});
-        K8sResourceFilterProxy proxy;
-        K8sResourceTableView view(&model, &proxy, layout, nullptr);
-        view.resize(900, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ShownSmallTable shown(*m_settings, {keyedRow("b", 2), keyedRow("a", 5), keyedRow("c", 1)});
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        K8sColumnLayout &layout = shown.layout;
+        K8sResourceTableView &view = shown.view;
+        K8sResourceTableModel &model = shown.model;
+        K8sResourceFilterProxy &proxy = shown.proxy;
         K8sTableHeader &header = *view.header();
         // The column bar above the rows: 26 high, every row 36.
         QCOMPARE(header.height(), 26);
@@ -505,15 +520,10 @@ private slots:
     // pointing up while ascending and down while descending; the others read "#A0A0A0".
     void headerMarksOnlyTheSortColumn()
     {
-        const K8sKindTable table = smallTable();
-        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
-        K8sResourceTableModel model(table);
-        model.setRows({keyedRow("a", 1)});
-        K8sResourceFilterProxy proxy;
-        K8sResourceTableView view(&model, &proxy, layout, nullptr);
-        view.resize(900, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ShownSmallTable shown(*m_settings, {keyedRow("a", 1)});
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        K8sColumnLayout &layout = shown.layout;
+        K8sResourceTableView &view = shown.view;
         K8sTableHeader &header = *view.header();
         struct Cell {
             int brightestGrey = 0;  // of the label's ink
@@ -578,15 +588,9 @@ private slots:
     // columns a hairline, none after the last.
     void headerMarksDropTargetHandleAndGaps()
     {
-        const K8sKindTable table = smallTable();
-        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
-        K8sResourceTableModel model(table);
-        model.setRows({keyedRow("a", 1)});
-        K8sResourceFilterProxy proxy;
-        K8sResourceTableView view(&model, &proxy, layout, nullptr);
-        view.resize(900, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ShownSmallTable shown(*m_settings, {keyedRow("a", 1)});
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        K8sResourceTableView &view = shown.view;
         K8sTableHeader &header = *view.header();
         // The colour drawn at x, halfway down the bar, in device-independent points.
         const auto at = [&header](int x) {
@@ -1732,15 +1736,11 @@ private slots:
     // column now last has none.
     void cellRulesFollowTheScreenOrder()
     {
-        const K8sKindTable table = smallTable();
-        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
-        K8sResourceTableModel model(table);
-        model.setRows({keyedRow("a", 5)});
-        K8sResourceFilterProxy proxy;
-        K8sResourceTableView view(&model, &proxy, layout, nullptr);
-        view.resize(900, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ShownSmallTable shown(*m_settings, {keyedRow("a", 5)});
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        K8sColumnLayout &layout = shown.layout;
+        K8sResourceTableView &view = shown.view;
+        const K8sResourceFilterProxy &proxy = shown.proxy;
         layout.moveColumn(QStringLiteral("restarts"), QStringLiteral("namespace"));
         K8sTableHeader &header = *view.header();
         QTRY_COMPARE(visualIds(header), (QStringList{"status", "name", "restarts", "namespace"}));
