@@ -306,6 +306,48 @@ private slots:
         QCOMPARE(met, (QStringList{"idle", "No ready endpoints", "idle"}));
     }
 
+    // PARAMETERS takes the sort mark when clicked but orders nothing; the other columns of
+    // the table still sort.
+    void ingressClassParametersKeepTheIncomingOrder()
+    {
+        WorkspaceFixture f;
+        f.store.mergeListing(
+            f.record.id,
+            QList<kube::IngressClass>{
+                decodedObject<kube::IngressClass>(
+                    R"({"metadata":{"name":"alpha","uid":"c1"},"spec":{"parameters":{"kind":"Params","name":"z"}}})"),
+                decodedObject<kube::IngressClass>(
+                    R"({"metadata":{"name":"zeta","uid":"c2"},"spec":{"parameters":{"kind":"Params","name":"a"}}})")});
+        QTemporaryDir dir;
+        UserDefaults settings(dir.filePath(QStringLiteral("columns.ini")));
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::ingressClasses);
+        K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+        page.resize(1000, 260);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE_WITH_TIMEOUT(page.proxy()->rowCount(), 2, hang);
+        const int name = kindColumn(K8sResource::ingressClasses, QStringLiteral("name"));
+        const auto names = [&] {
+            QStringList shownNames;
+            for (int row = 0; row < page.proxy()->rowCount(); ++row)
+                shownNames << page.proxy()->index(row, name).data().toString();
+            return shownNames;
+        };
+        const QStringList incoming = names();
+
+        layout.toggleSort(QStringLiteral("name"));
+        layout.toggleSort(QStringLiteral("name")); // descending: zeta first
+        QTRY_COMPARE_WITH_TIMEOUT(names(), (QStringList{"zeta", "alpha"}), hang);
+
+        layout.toggleSort(QStringLiteral("parameters"));
+        QCOMPARE(layout.sortColumnId(), std::optional(QStringLiteral("parameters")));
+        QVERIFY(layout.sortAscending());
+        // By its text PARAMETERS would put zeta (Params/a) first.
+        QTRY_COMPARE_WITH_TIMEOUT(names(), incoming, hang);
+        QCOMPARE(incoming, (QStringList{"alpha", "zeta"}));
+    }
+
     // The six tables drawn from a few objects each, for a person to look at.
     void screenshots()
     {
