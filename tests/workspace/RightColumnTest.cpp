@@ -140,6 +140,19 @@ struct HealthSources {
                                 [] { return QList<LiveRDPSession>{}; }}};
 };
 
+// A window's model and the health check's sources, as the dashboard panel is handed them.
+struct HealthPanelServices {
+    AppStateHarness harness;
+    std::unique_ptr<AppState> state = harness.make();
+    HealthSources sources;
+    HostDashboardPanel::Services services = [this] {
+        HostDashboardPanel::Services made;
+        made.appState = state.get();
+        made.health = &sources.service;
+        return made;
+    }();
+};
+
 QList<AuditEvent> auditFile(const QString &path)
 {
     QList<AuditEvent> events;
@@ -1121,13 +1134,8 @@ private slots:
     // takes about half of the line's 60 % over the fill, and the pixel inside it the fill alone.
     void openButtonHasAHalfPointOutline()
     {
-        AppStateHarness harness;
-        auto state = harness.make();
-        HealthSources sources;
-        HostDashboardPanel::Services services;
-        services.appState = state.get();
-        services.health = &sources.service;
-        HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), services);
+        HealthPanelServices f;
+        HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), f.services);
         auto *open = panel.findChild<QPushButton *>(u"OpenInMonitoring"_s);
         QVERIFY(open);
         panel.resize(300, 400);
@@ -1815,13 +1823,8 @@ private slots:
     // ends; closing the sheet meanwhile leaves the check running, and its report still lands.
     void secondCheckKeepsTheLastStatusUntilItEnds()
     {
-        AppStateHarness harness;
-        auto state = harness.make();
-        HealthSources sources;
-        HostDashboardPanel::Services services;
-        services.appState = state.get();
-        services.health = &sources.service;
-        HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), services);
+        HealthPanelServices f;
+        HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), f.services);
         panel.runHealthCheck();
         QTRY_VERIFY(!panel.isRunningHealthCheck());
         QCOMPARE(panel.lastHealthStatus(), std::optional(HealthStatus::unknown));
