@@ -119,6 +119,19 @@ private slots:
         QCOMPARE(w.state->terminals().path(w.id).value_or(QString()), path);
     }
 
+    // A folder reported by the selected tab's terminal refreshes the views that show it (the
+    // toolbar's path and back button); one of a terminal in the background does not.
+    void onlyTheSelectedTerminalsFolderIsNews()
+    {
+        TerminalWindow w;
+        w.state->tabs().setSelectedTabId(w.id);
+        QSignalSpy changed(&w.state->terminals(), &TerminalTabs::directoryChanged);
+        w.visit({QStringLiteral("/a")});
+        QCOMPARE(changed.size(), 1);
+        w.state->terminals().recordDirectory(QUuid::createUuid(), QStringLiteral("/b"));
+        QCOMPARE(changed.size(), 1);
+    }
+
     void noStepWithoutASender()
     {
         TerminalWindow w;
