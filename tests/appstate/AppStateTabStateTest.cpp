@@ -48,7 +48,8 @@ class AppStateTabStateTest : public QObject {
     Q_OBJECT
 private slots:
     // Steps through the terminal's directory history; each row is a list of actions:
-    // "cd:X" the shell reports X, "<" back, ">" forward, "t:N" N ms pass.
+    // "cd:X" the shell reports X, "<" back, ">" forward, "t:N" N ms pass, "reconnect" the
+    // session reconnects and its new terminal registers.
     void terminalHistory_data()
     {
         QTest::addColumn<QStringList>("actions");
@@ -83,6 +84,10 @@ private slots:
             << QStringList{"/a", "/b"} << 0 << "/a";
         QTest::newRow("same folder twice is one entry")
             << QStringList{"cd:/a", "cd:/a"} << QStringList{} << QStringList{"/a"} << 0 << "/a";
+        // A reconnect within a step's guard starts the history afresh with the new shell's folder.
+        QTest::newRow("a reconnect ends the guard")
+            << QStringList{"cd:/a", "cd:/b", "<", "reconnect", "cd:/x"} << QStringList{"cd '/a'\n"}
+            << QStringList{"/x"} << 0 << "/x";
     }
     void terminalHistory()
     {
@@ -101,6 +106,10 @@ private slots:
                 w.state->terminals().navigateBack(w.id);
             else if (action == QLatin1String(">"))
                 w.state->terminals().navigateForward(w.id);
+            else if (action == QLatin1String("reconnect")) {
+                w.state->reconnectSession(w.state->inventory().sessions().first());
+                w.registerSender();
+            }
             else
                 w.h.queue.advance(std::chrono::milliseconds(action.mid(2).toInt()));
         }
@@ -108,6 +117,19 @@ private slots:
         QCOMPARE(w.history().stack, stack);
         QCOMPARE(w.history().index, index);
         QCOMPARE(w.state->terminals().path(w.id).value_or(QString()), path);
+    }
+
+    // A folder reported by the selected tab's terminal refreshes the views that show it (the
+    // toolbar's path and back button); one of a terminal in the background does not.
+    void onlyTheSelectedTerminalsFolderIsNews()
+    {
+        TerminalWindow w;
+        w.state->tabs().setSelectedTabId(w.id);
+        QSignalSpy changed(&w.state->terminals(), &TerminalTabs::directoryChanged);
+        w.visit({QStringLiteral("/a")});
+        QCOMPARE(changed.size(), 1);
+        w.state->terminals().recordDirectory(QUuid::createUuid(), QStringLiteral("/b"));
+        QCOMPARE(changed.size(), 1);
     }
 
     void noStepWithoutASender()
