@@ -59,6 +59,25 @@ QStringList pathsOf(const QList<RemotePathSuggestion> &list)
     return out;
 }
 
+// An address bar in a window of its own; widgets may be added below it before show().
+struct TerminalBarWindow {
+    QWidget window;
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+    SessionAddressBar *bar = new SessionAddressBar(&window);
+    AddressBarInputs terminal;
+    TerminalBarWindow() { layout->addWidget(bar); }
+    // Shows the window at 700 by 160, the bar on an SSH terminal's inputs; whether it was exposed.
+    bool show()
+    {
+        window.resize(700, 160);
+        window.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&window);
+        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
+        bar->setInputs(terminal);
+        return exposed;
+    }
+};
+
 } // namespace
 
 // The toolbar over a real window model: what a committed path sends, where completions come
@@ -411,21 +430,15 @@ private slots:
     // by itself; a file browser's bar stays closed.
     void zoomPopoverFollowsTheSetting()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *bar = new SessionAddressBar(&window);
-        layout->addWidget(bar);
-        window.resize(700, 160);
-        window.show();
-        AddressBarInputs terminal;
-        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
-        bar->setInputs(terminal);
+        TerminalBarWindow f;
+        QVERIFY(f.show());
+        SessionAddressBar *bar = f.bar;
         UserDefaults::standard().setValue(terminalFontSizeKey, 15.0);
         QVERIFY(bar->isZoomPopupShown());
-        test::saveShot(window, QStringLiteral("address-bar-zoom"));
+        test::saveShot(f.window, QStringLiteral("address-bar-zoom"));
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isZoomPopupShown(), toolbarDeadlineMs);
 
-        AddressBarInputs files = terminal;
+        AddressBarInputs files = f.terminal;
         files.isFilesContext = true;
         bar->setInputs(files);
         UserDefaults::standard().setValue(terminalFontSizeKey, 13.0);
@@ -438,25 +451,19 @@ private slots:
         web.canOpenExternal = true;
         bar->setInputs(web);
         QVERIFY(!bar->findChild<QWidget *>("ZoomButton")->isVisible());
-        test::saveShot(window, QStringLiteral("address-bar-web"));
+        test::saveShot(f.window, QStringLiteral("address-bar-web"));
     }
 
     // Opened by its button, the zoom popover stays until dismissed: its button closes it, a
     // press inside it keeps it, a press anywhere else closes it.
     void zoomPopoverClosesOnAPressOutside()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *bar = new SessionAddressBar(&window);
-        auto *elsewhere = new QPushButton(QStringLiteral("elsewhere"), &window);
-        layout->addWidget(bar);
-        layout->addWidget(elsewhere);
-        window.resize(700, 160);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        AddressBarInputs terminal;
-        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
-        bar->setInputs(terminal);
+        TerminalBarWindow f;
+        auto *elsewhere = new QPushButton(QStringLiteral("elsewhere"), &f.window);
+        f.layout->addWidget(elsewhere);
+        QVERIFY(f.show());
+        SessionAddressBar *bar = f.bar;
+        QWidget &window = f.window;
         auto *zoom = bar->findChild<QWidget *>("ZoomButton");
 
         QTest::mouseClick(zoom, Qt::LeftButton);
@@ -477,17 +484,11 @@ private slots:
     // button sits at the window's right edge.
     void zoomPopoverFitsResetInsideTheWindow()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *bar = new SessionAddressBar(&window);
-        layout->addWidget(bar);
-        layout->addStretch(1);
-        window.resize(700, 160);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        AddressBarInputs terminal;
-        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
-        bar->setInputs(terminal);
+        TerminalBarWindow f;
+        f.layout->addStretch(1);
+        QVERIFY(f.show());
+        SessionAddressBar *bar = f.bar;
+        QWidget &window = f.window;
         UserDefaults::standard().setValue(terminalFontSizeKey, 13.0);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isZoomPopupShown(), toolbarDeadlineMs);
         QTest::mouseClick(bar->findChild<QWidget *>("ZoomButton"), Qt::LeftButton);
