@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,6 +131,37 @@ private slots:
         QVERIFY(block.shown("SIEMPenNote"));
         block.section.resize(1000, 650);
         test::saveShot(block.section, "siem-fields-1000x650");
+    }
+
+    // The port reads and takes the user's own digits and never shows a grouping separator.
+    void portFollowsTheUsersNumberFormat_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("german") << QLocale(QLocale::German, QLocale::Germany) << "6514" << "10514" << qint64(10514);
+        QTest::newRow("arabic digits") << QLocale(QLocale::Arabic, QLocale::Egypt) << "\u0666\u0665\u0661\u0664"
+                                       << "\u0661\u0660\u0665\u0661\u0664" << qint64(10514);
+    }
+    void portFollowsTheUsersNumberFormat()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(qint64, stored);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        Block block;
+        block.settings.setEnabled(true);
+        auto *port = block.find<QLineEdit>("SIEMPortField");
+        QCOMPARE(port->text(), shown);
+        port->selectAll();
+        for (const QChar digit : typed) // as typed from a keyboard of that script
+            QTest::sendKeyEvent(QTest::Click, port, Qt::Key_unknown, QString(digit), Qt::NoModifier);
+        QCOMPARE(port->text(), typed);
+        QCOMPARE(block.settings.port(), stored);
     }
 
     // The pickers' entries in their order; a facility written by other means selects none

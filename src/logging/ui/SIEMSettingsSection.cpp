@@ -17,6 +17,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,11 +113,17 @@ void SIEMSettingsSection::build()
     m_port = roundedField(QString(), m_details);
     m_port->setObjectName(QStringLiteral("SIEMPortField"));
     m_port->setMaximumWidth(120);
-    m_port->setValidator(new QIntValidator(0, 999999, m_port));
-    m_port->setText(QString::number(m_settings.port()));
+    // The user's own digits, without grouping: 6514 never reads "6.514".
+    QLocale portLocale = m_port->locale();
+    portLocale.setNumberOptions(portLocale.numberOptions() | QLocale::OmitGroupSeparator);
+    m_port->setLocale(portLocale);
+    auto *portDigits = new QIntValidator(0, 999999, m_port);
+    portDigits->setLocale(portLocale);
+    m_port->setValidator(portDigits);
+    m_port->setText(portLocale.toString(m_settings.port()));
     connect(m_port, &QLineEdit::textEdited, this, [this](const QString &text) {
         bool ok = false;
-        const qint64 value = text.toLongLong(&ok);
+        const qint64 value = m_port->locale().toLongLong(text, &ok);
         if (ok)
             m_settings.setPort(value);
     });
