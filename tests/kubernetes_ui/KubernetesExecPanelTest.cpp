@@ -184,19 +184,23 @@ private slots:
     void automaticShell_data()
     {
         QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("unrunnable");
         QTest::addColumn<int>("attempts");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("no bash: sh") << QStringList{u"/bin/bash"_s} << 2 << true;
+        QTest::newRow("no bash: sh") << QStringList{u"/bin/bash"_s} << QStringList{} << 2 << true;
+        QTest::newRow("bash not executable: sh") << QStringList{} << QStringList{u"/bin/bash"_s} << 2 << true;
         QTest::newRow("no shell at all") << QStringList{u"/bin/bash"_s, u"/bin/sh"_s, u"/bin/ash"_s, u"busybox"_s}
-                                         << 4 << false;
+                                         << QStringList{} << 4 << false;
     }
     void automaticShell()
     {
         QFETCH(QStringList, missing);
+        QFETCH(QStringList, unrunnable);
         QFETCH(int, attempts);
         QFETCH(bool, runs);
         ExecFixture x;
         x.server.missingPrograms = QSet<QString>(missing.begin(), missing.end());
+        x.server.unrunnablePrograms = QSet<QString>(unrunnable.begin(), unrunnable.end());
         KubernetesExecPanel &panel = x.execTabOf();
         panel.commandField()->clear();
         panel.connectExec();

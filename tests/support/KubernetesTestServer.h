@@ -178,6 +178,7 @@ public:
     // multi-byte character can be split between two frames.
     int execFrameBytes = 0;
     QSet<QString> missingPrograms; // commands the stand-in container lacks, as for any other command
+    QSet<QString> unrunnablePrograms; // commands present but not executable (the runtime's "permission denied")
     QList<QStringList> execCommands; // each command started, in order
     // Sent on the stderr channel before the command runs, with or without a terminal (a
     // server or proxy that warns there); empty: nothing.

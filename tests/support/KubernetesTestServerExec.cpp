@@ -191,6 +191,19 @@ QJsonObject notFoundStatus(const QString &program)
     return status;
 }
 
+// What the container runtime says of a program it may not run.
+QJsonObject deniedStatus(const QString &program)
+{
+    const QString cause =
+        QStringLiteral("error executing command in container: failed to exec in container: failed to start exec "
+                       "\"0f3c\": OCI runtime exec failed: exec failed: unable to start container process: exec: "
+                       "\"%1\": permission denied: unknown")
+            .arg(program);
+    QJsonObject status = kubernetesStatus(500, "InternalError", "Internal error occurred: " + cause);
+    status.insert("details", QJsonObject{{"causes", QJsonArray{QJsonObject{{"message", cause}}}}});
+    return status;
+}
+
 // A query value as Go's url.Values writes it ("+" for a space).
 QStringList formValues(const QUrlQuery &query, const QString &key)
 {
@@ -273,6 +286,8 @@ void KubernetesTestServer::podExec(const ResourcePath &path, const HttpRequest &
     const QString program = command.first();
     if (missingPrograms.contains(program)) {
         session->finish(notFoundStatus(program));
+    } else if (unrunnablePrograms.contains(program)) {
+        session->finish(deniedStatus(program));
     } else if (program == "echo") {
         session->write(Stdout, command.mid(1).join(' ').toUtf8() + '\n');
         // Its status follows its output a moment later, as a real process's exit does: sent in

@@ -81,4 +81,9 @@ bool looksLikeMissingShell(const QString &kubectlError)
         || kubectlError.contains(QLatin1String("executable file not found"), Qt::CaseInsensitive);
 }
 
+bool execStartNeedsAnotherShell(const QString &startError)
+{
+    return looksLikeMissingShell(startError) || startError.contains(QLatin1String("exec:"));
+}
+
 } // namespace obre

@@ -42,4 +42,9 @@ QStringList execCommandArguments(const QString &line);
 // failures (no such pod, refused, unreachable) are not a missing shell.
 bool looksLikeMissingShell(const QString &kubectlError);
 
+// Whether the error that kept a shell of the Exec tab's automatic choice from starting sends
+// it on to the next shell: a missing program, or any refusal of the container runtime to
+// exec it ("exec: \"/bin/bash\": permission denied").
+bool execStartNeedsAnotherShell(const QString &startError);
+
 } // namespace obre

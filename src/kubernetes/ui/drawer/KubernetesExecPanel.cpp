@@ -253,7 +253,7 @@ void KubernetesExecPanel::handleRunningChange(bool running)
     // Only a shell that could not start at all moves on to the next: one that ran and printed
     // something is the container's shell, whatever it printed.
     const std::optional<KubernetesError> &error = m_vm.endError();
-    if (!m_vm.printedOutput() && error && looksLikeMissingShell(error->description())) {
+    if (!m_vm.printedOutput() && error && execStartNeedsAnotherShell(error->description())) {
         tryNextFallbackShell();
         return;
     }
