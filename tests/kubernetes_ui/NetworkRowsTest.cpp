@@ -36,6 +36,23 @@ K8sRow rowOf(K8sResource resource, const QByteArray &json)
     }
 }
 
+// A kind's page over the fixture's cluster at 1000 by 260, its columns stored apart.
+struct ShownKindPage {
+    ShownKindPage(WorkspaceFixture &f, K8sResource resource)
+        : kind(*K8sKindRegistry::shared().table(resource))
+        , layout(kind.layoutKey, kind.columns, settings)
+        , page(f.store, f.record.id, kind, layout, nullptr)
+    {
+        page.resize(1000, 260);
+        page.show();
+    }
+    QTemporaryDir dir;
+    UserDefaults settings{dir.filePath(QStringLiteral("columns.ini"))};
+    const K8sKindTable &kind;
+    K8sColumnLayout layout;
+    K8sKindPage page;
+};
+
 // What a cell shows: its text, or its runs joined by "|" when it is drawn from runs.
 QString shown(const K8sRow &row, int column)
 {
@@ -290,13 +307,8 @@ private slots:
         WorkspaceFixture f;
         f.store.mergeListing(f.record.id, QList<kube::Endpoints>{decodedObject<kube::Endpoints>(
                                               R"({"metadata":{"name":"idle","namespace":"shop","uid":"e2"}})")});
-        QTemporaryDir dir;
-        UserDefaults settings(dir.filePath(QStringLiteral("columns.ini")));
-        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::endpoints);
-        K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
-        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
-        page.resize(1000, 260);
-        page.show();
+        ShownKindPage opened(f, K8sResource::endpoints);
+        K8sKindPage &page = opened.page;
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_COMPARE_WITH_TIMEOUT(page.proxy()->rowCount(), 1, hang);
         K8sResourceTableView *table = page.table();
@@ -318,13 +330,9 @@ private slots:
                     R"({"metadata":{"name":"alpha","uid":"c1"},"spec":{"parameters":{"kind":"Params","name":"z"}}})"),
                 decodedObject<kube::IngressClass>(
                     R"({"metadata":{"name":"zeta","uid":"c2"},"spec":{"parameters":{"kind":"Params","name":"a"}}})")});
-        QTemporaryDir dir;
-        UserDefaults settings(dir.filePath(QStringLiteral("columns.ini")));
-        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::ingressClasses);
-        K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
-        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
-        page.resize(1000, 260);
-        page.show();
+        ShownKindPage opened(f, K8sResource::ingressClasses);
+        K8sKindPage &page = opened.page;
+        K8sColumnLayout &layout = opened.layout;
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_COMPARE_WITH_TIMEOUT(page.proxy()->rowCount(), 2, hang);
         const int name = kindColumn(K8sResource::ingressClasses, QStringLiteral("name"));

@@ -178,30 +178,29 @@ QJsonObject exitStatus(const QStringList &command, int code)
          QJsonObject{{"causes", QJsonArray{QJsonObject{{"reason", "ExitCode"}, {"message", QString::number(code)}}}}}}};
 }
 
-// What the container runtime says of a program it cannot find.
-QJsonObject notFoundStatus(const QString &program)
+// What the container runtime says of a program it cannot start, for the reason given.
+QJsonObject execFailedStatus(const QString &program, const QString &reason)
 {
     const QString cause =
         QStringLiteral("error executing command in container: failed to exec in container: failed to start exec "
                        "\"0f3c\": OCI runtime exec failed: exec failed: unable to start container process: exec: "
-                       "\"%1\": executable file not found in $PATH: unknown")
-            .arg(program);
+                       "\"%1\": %2: unknown")
+            .arg(program, reason);
     QJsonObject status = kubernetesStatus(500, "InternalError", "Internal error occurred: " + cause);
     status.insert("details", QJsonObject{{"causes", QJsonArray{QJsonObject{{"message", cause}}}}});
     return status;
 }
 
+// What the container runtime says of a program it cannot find.
+QJsonObject notFoundStatus(const QString &program)
+{
+    return execFailedStatus(program, QStringLiteral("executable file not found in $PATH"));
+}
+
 // What the container runtime says of a program it may not run.
 QJsonObject deniedStatus(const QString &program)
 {
-    const QString cause =
-        QStringLiteral("error executing command in container: failed to exec in container: failed to start exec "
-                       "\"0f3c\": OCI runtime exec failed: exec failed: unable to start container process: exec: "
-                       "\"%1\": permission denied: unknown")
-            .arg(program);
-    QJsonObject status = kubernetesStatus(500, "InternalError", "Internal error occurred: " + cause);
-    status.insert("details", QJsonObject{{"causes", QJsonArray{QJsonObject{{"message", cause}}}}});
-    return status;
+    return execFailedStatus(program, QStringLiteral("permission denied"));
 }
 
 // A query value as Go's url.Values writes it ("+" for a space).
