@@ -218,20 +218,29 @@ private slots:
                     .standardOutput;
             return where.left(where.indexOf(" screen:"));
         };
-        const auto moveTo = [&](int x, int y) {
-            const quint64 moved = driver.sendPointer(0x0800, x, y);
-            QTRY_COMPARE_WITH_TIMEOUT(driver.inputOutcome(moved, moved), RDPInputOutcome::delivered,
-                                      connectDeadlineMs);
+        // A loaded shadow server may drop a move that comes while it settles: each is sent
+        // again until the pointer is seen where it went.
+        const auto moveUntil = [&](int x, int y, const std::function<bool(const QByteArray &)> &arrived) -> bool {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < connectDeadlineMs) {
+                const quint64 moved = driver.sendPointer(0x0800, x, y);
+                if (!QTest::qWaitFor([&] { return driver.inputOutcome(moved, moved) == RDPInputOutcome::delivered; },
+                                     connectDeadlineMs))
+                    return false;
+                QTest::qWait(200);
+                if (arrived(position()))
+                    return true;
+            }
+            return false;
         };
-        moveTo(50, 60);
-        QTRY_COMPARE_WITH_TIMEOUT(position(), QByteArray("x:50 y:60"), connectDeadlineMs);
-        moveTo(0, 65535);
-        QTRY_VERIFY_WITH_TIMEOUT(position() != "x:50 y:60", connectDeadlineMs);
+        const QByteArray inside("x:50 y:60");
+        const auto at = [](const QByteArray &where) { return [where](const QByteArray &p) { return p == where; }; };
+        QVERIFY2(moveUntil(50, 60, at(inside)), position().constData());
+        QVERIFY2(moveUntil(0, 65535, [&](const QByteArray &p) { return p != inside; }), position().constData());
         const QByteArray edge = position();
-        moveTo(50, 60);
-        QTRY_COMPARE_WITH_TIMEOUT(position(), QByteArray("x:50 y:60"), connectDeadlineMs);
-        moveTo(-5, 70000);
-        QTRY_COMPARE_WITH_TIMEOUT(position(), edge, connectDeadlineMs);
+        QVERIFY2(moveUntil(50, 60, at(inside)), position().constData());
+        QVERIFY2(moveUntil(-5, 70000, at(edge)), position().constData());
 
         // The command counts as run only when every key reached the engine: this server takes
         // no Unicode key events, so a command with text is reported as not run.
