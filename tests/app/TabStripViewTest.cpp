@@ -16,7 +16,9 @@
 #include "terminal/ui/TerminalTabView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -436,6 +438,38 @@ private slots:
         w.strip().runMenuCommand(TabMenuAction::togglePin, dev.id);
         QVERIFY(state.tabs().pinnedTabIds().contains(dev.id));
         QCOMPARE(asked.size(), 3);
+    }
+
+    // The strip's own question names the shells in the box itself, as plain text, and Cancel
+    // keeps them.
+    void prodQuestionShowsItsTitleAndNamesInTheBox()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        Session dev = apptest::sshSession("dev-1", "dev.example", 22, "ops");
+        Session prod = apptest::sshSession("<b>prod-db</b>", "db.example", 22, "ops");
+        prod.environment = EnvironmentID::prod;
+        state.tabs().addTab(WorkspaceTab::make(dev.id, dev, TabKind::sftp));
+        state.tabs().addTab(WorkspaceTab::make(prod.id, prod, TabKind::terminal));
+        QString seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            const auto *informative = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+            seen = box->text() + u" | "_s + box->informativeText() + u" | "_s
+                   + (box->textFormat() == Qt::PlainText && informative
+                              && informative->textFormat() == Qt::PlainText
+                          ? u"plain"_s
+                          : u"markup"_s);
+            box->button(QMessageBox::Cancel)->click();
+        });
+        poll.start(20);
+        w.strip().runMenuCommand(TabMenuAction::closeOthers, dev.id);
+        QCOMPARE(seen, u"End PROD sessions? | This ends 1 live PROD shell.\n\n<b>prod-db</b> | plain"_s);
+        QVERIFY(state.tabs().tab(prod.id));
     }
 
     void escapeClosesOnlyTheModal()

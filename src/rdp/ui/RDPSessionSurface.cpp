@@ -4,6 +4,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/CountingLabel.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/SidePanelRow.h"
@@ -667,13 +668,15 @@ void RDPSessionSurface::dismissCertificatePrompt()
 
 void RDPSessionSurface::allowStandardSecurityAndRetry()
 {
-    const auto answer = QMessageBox::warning(
-        this, u"Allow Standard RDP Security"_s,
+    const QString title = u"Allow Standard RDP Security"_s;
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Cancel | QMessageBox::Yes, this);
+    box.setInformativeText(
         u"Standard RDP security has no server certificate, so OBRE cannot verify that %1 is the server it claims "
         "to be, and the connection is protected only by RC4.\n\nAllow it for this host from now on?"_s
-            .arg(rdpCard::endpoint(m_session)),
-        QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes)
+            .arg(rdpCard::endpoint(m_session)));
+    showAsPlainText(box);
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Yes)
         return;
     m_session.allowStandardRDPSecurity = true;
     m_services.saveSession(m_session);

@@ -15,6 +15,7 @@
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/DestructiveMenuItem.h"
+#include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/SystemFolderIcon.h"
 #include "security/ui/ConfirmBox.h"
@@ -748,10 +749,12 @@ void SFTPBrowserView::open(const SFTPItem &item)
         return;
     }
     if (!item.isSymlink && item.size > editorSizeLimit) {
-        const auto answer = QMessageBox::question(this, u"File too large to edit"_s,
-                                                  u"'"_s + item.name + u"' is larger than 10 MB. Download it instead?"_s,
-                                                  QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes)
+        const QString title = u"File too large to edit"_s;
+        QMessageBox box(QMessageBox::Question, title, title, QMessageBox::Yes | QMessageBox::Cancel, this);
+        box.setInformativeText(u"'"_s + item.name + u"' is larger than 10 MB. Download it instead?"_s);
+        showAsPlainText(box);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() == QMessageBox::Yes)
             download(item);
         return;
     }

@@ -8,6 +8,7 @@
 #include "modules/SidebarSections.h"
 #include "modules/ViewKeys.h"
 #include "modules/ui/ViewRegistry.h"
+#include "platform/ui/PlainTextMessageBox.h"
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -119,11 +120,12 @@ QWidget *makeTunnelWizard(WindowModel &state, QWidget *parent)
 // user agrees; asked once per tunnel and address in a run.
 QCoro::Task<bool> confirmNetworkExposure(QString label, QString bindAddress)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Start Tunnel Reachable from the Network?"),
-                    QStringLiteral("Tunnel '%1' will listen on %2. Other machines on the network will be able to "
-                                   "connect to it.")
-                        .arg(label, bindAddress),
-                    QMessageBox::Cancel, QApplication::activeWindow());
+    const QString title = QStringLiteral("Start Tunnel Reachable from the Network?");
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Cancel, QApplication::activeWindow());
+    box.setInformativeText(QStringLiteral("Tunnel '%1' will listen on %2. Other machines on the network will be able to "
+                                          "connect to it.")
+                               .arg(label, bindAddress));
+    showAsPlainText(box);
     QPushButton *start = box.addButton(QStringLiteral("Start Tunnel"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
@@ -135,11 +137,12 @@ QCoro::Task<bool> confirmNetworkExposure(QString label, QString bindAddress)
 // said which environment the host belongs to (PROD then passes the PROD gate).
 QCoro::Task<std::optional<EnvironmentID>> askDirectTargetEnvironment(QString label, QString host)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Which Environment Is %1 In?").arg(host),
-                    QStringLiteral("Tunnel '%1' connects to %2, which is not a saved session. Choose its environment; "
-                                   "PROD tunnels need PROD authentication.")
-                        .arg(label, host),
-                    QMessageBox::Cancel, QApplication::activeWindow());
+    const QString title = QStringLiteral("Which Environment Is %1 In?").arg(host);
+    QMessageBox box(QMessageBox::Question, title, title, QMessageBox::Cancel, QApplication::activeWindow());
+    box.setInformativeText(QStringLiteral("Tunnel '%1' connects to %2, which is not a saved session. Choose its "
+                                          "environment; PROD tunnels need PROD authentication.")
+                               .arg(label, host));
+    showAsPlainText(box);
     QHash<QAbstractButton *, EnvironmentID> choices;
     for (const EnvironmentID environment : allEnvironments)
         choices.insert(box.addButton(environments.displayName(environment), QMessageBox::AcceptRole), environment);

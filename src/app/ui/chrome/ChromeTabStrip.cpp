@@ -12,6 +12,7 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/SessionFingerprintService.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -196,12 +197,13 @@ ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent)
     m_scroller->setWidget(m_row);
     connect(m_scroller->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
     m_confirm = [this](const QStringList &names, const QString &verb) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("End PROD sessions?"),
-                        QStringLiteral("This ends %1 live PROD shell%2.")
-                            .arg(names.size())
-                            .arg(QLatin1String(names.size() == 1 ? "" : "s")),
-                        QMessageBox::NoButton, window());
-        box.setInformativeText(names.join(QStringLiteral(", ")));
+        const QString title = QStringLiteral("End PROD sessions?");
+        QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+        box.setInformativeText(QStringLiteral("This ends %1 live PROD shell%2.")
+                                   .arg(names.size())
+                                   .arg(QLatin1String(names.size() == 1 ? "" : "s"))
+                               + QStringLiteral("\n\n") + names.join(QStringLiteral(", ")));
+        showAsPlainText(box);
         QPushButton *go = box.addButton(verb, QMessageBox::DestructiveRole);
         box.setDefaultButton(box.addButton(QMessageBox::Cancel));
         box.exec();
