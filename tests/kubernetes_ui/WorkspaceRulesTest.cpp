@@ -1,6 +1,10 @@
 #include "kubernetes/workspace/WorkspaceRules.h"
 #include "TestRegistry.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/KubeList.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/workspace/PortForwardForm.h"
 
 #include <QTest>
@@ -169,6 +173,49 @@ private slots:
         inputs.portForwards = 3;
         inputs.issues = 7;
         QCOMPARE(resourceCount(resource, inputs), count);
+    }
+
+    // The counts read the store's own lists: a pod without namespace is one of "default", the
+    // names compare whole and by case, events count whatever the filter, and a cluster the
+    // store holds nothing of counts only its forwards and issues.
+    void countsReadTheStoreListsUnderTheNamespaceFilter()
+    {
+        KubernetesStore store;
+        KubernetesClusterRecord record;
+        record.contextName = QStringLiteral("prod");
+        store.setClusters({record});
+        store.setBatchInterval(0);
+        const auto pod = [](const char *metadata) {
+            return *kube::decodeObject<kube::Pod>(QByteArray(R"({"metadata":)") + metadata + "}");
+        };
+        store.mergeListing(record.id, QList<kube::Pod>{pod(R"({"name":"a","namespace":"team-a"})"),
+                                                       pod(R"({"name":"b"})"), pod(R"({"name":"c","namespace":"Team-A"})"),
+                                                       pod(R"({"name":"d","namespace":"team-a "})")});
+        store.mergeListing(record.id,
+                           QList<kube::KubeEvent>{*kube::decodeObject<kube::KubeEvent>(
+                                                      R"({"metadata":{"name":"e1","namespace":"team-a"}})"),
+                                                  *kube::decodeObject<kube::KubeEvent>(
+                                                      R"({"metadata":{"name":"e2","namespace":"kube-system"}})")});
+        K8sWorkspaceState state(store, record.id);
+        const auto counts = [&state](const QString &selected) {
+            state.setSelectedNamespace(selected);
+            return std::pair{state.resourceCount(K8sResource::pods), state.resourceCount(K8sResource::events)};
+        };
+        QCOMPARE(counts(QString()), std::pair(qsizetype(4), qsizetype(2)));
+        QCOMPARE(counts(QStringLiteral("team-a")), std::pair(qsizetype(1), qsizetype(2)));
+        QCOMPARE(counts(QStringLiteral("default")), std::pair(qsizetype(1), qsizetype(2)));
+        QCOMPARE(counts(QStringLiteral("kube-system")), std::pair(qsizetype(0), qsizetype(2)));
+        state.setFilterText(QStringLiteral("zzz"));
+        QCOMPARE(counts(QStringLiteral("Team-A")), std::pair(qsizetype(1), qsizetype(2)));
+
+        K8sWorkspaceState unknown(store, QUuid::createUuid());
+        unknown.portForwardCount = [] { return qsizetype(2); };
+        unknown.issueCount = [] { return qsizetype(3); };
+        QCOMPARE(unknown.resourceCount(K8sResource::pods), 0);
+        QCOMPARE(unknown.resourceCount(K8sResource::events), 0);
+        QCOMPARE(unknown.resourceCount(K8sResource::nodes), 0);
+        QCOMPARE(unknown.resourceCount(K8sResource::portForwards), 2);
+        QCOMPARE(unknown.resourceCount(K8sResource::issues), 3);
     }
 
     void issuesBelongByClusterIdNotByName()
