@@ -14,7 +14,10 @@
 #include "automation/ui/AutomationModule.h"
 #include "files/ui/FilesModule.h"
 #include "helm/ui/HelmModule.h"
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"
 #include "kubernetes/ui/KubernetesModule.h"
@@ -363,6 +366,36 @@ private slots:
             QVERIFY(services.folderSizes);
             host.quitting();
         }
+    }
+
+    // A cluster's connection reaches the usage figures first, then the custom resources, then
+    // Prometheus: when Prometheus starts, the other two already follow the cluster.
+    void aConnectionStartsMetricsThenCustomResourcesThenPrometheus()
+    {
+        AppServices root;
+        AppStateServices services;
+        const AppModule modules[] = {kubernetesModule()};
+        ModuleContext context{*qApp, services, root, nullptr, [] { return static_cast<AppState *>(nullptr); }};
+        ModuleHost host(modules, context);
+        host.start([&root](AppStateServices &gathered) { gathered = root.bundle(); });
+        QVERIFY(services.kubernetesCRDs);
+
+        const QUuid cluster = QUuid::createUuid();
+        std::optional<std::pair<bool, bool>> seenAtPrometheus; // metrics polling, custom resources following
+        QObject guard;
+        K8sDebugLog &log = K8sDebugLog::shared();
+        connect(&log, &K8sDebugLog::entriesChanged, &guard, [&] {
+            if (seenAtPrometheus || log.entries().isEmpty())
+                return;
+            const QString line = log.entries().last().message;
+            if (line.startsWith(u"[Prometheus]"_s) && line.contains(u"] start"_s))
+                seenAtPrometheus = std::pair(root.kubernetesMetrics().cluster(cluster).isPolling(),
+                                             services.kubernetesCRDs->clusterId() == cluster);
+        });
+        emit root.kubernetesStore().clusterConnected(cluster);
+        QVERIFY(seenAtPrometheus);
+        QCOMPARE(*seenAtPrometheus, std::pair(true, true));
+        host.quitting();
     }
 
     // An exception nobody catches, once the shell has started, leaves its type, text and call

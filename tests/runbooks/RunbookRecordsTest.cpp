@@ -604,6 +604,9 @@ private slots:
             "kv/app #user");
         row("a trailing line feed is part of the field", QStringLiteral("kv/app#user\n"), true, "", "kv/app",
             QStringLiteral("user\n"), "kv/app#user\n");
+        // Parsing trims blanks at the ends of the whole text, so such a path is written behind a "/".
+        row("a blank that begins the path", QStringLiteral("/ kv/app#user"), true, "", " kv/app", QStringLiteral("user"),
+            "/ kv/app#user");
         row("mount keeps its letter case", QStringLiteral("vault://KV/App#f"), true, "KV", "App", QStringLiteral("f"),
             "vault://KV/App#f");
         row("no path after the mount", QStringLiteral("vault://secret#password"), false);

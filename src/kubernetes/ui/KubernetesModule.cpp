@@ -126,6 +126,11 @@ public:
         , m_actions(actionEnvironment(m_store, m_operations, context.root.securityPolicy()))
         , m_webUI(webUIEnvironment(m_store, context.root.localPorts(), context.window))
     {
+        // The custom resources of the cluster a browser shows; the first cluster to connect is
+        // loaded ahead of its browser, and the followed one again on every connection. Wired
+        // before the Prometheus engine is made: a connection reaches the metrics engine, then
+        // this one, then Prometheus.
+        QObject::connect(&m_store, &KubernetesStore::clusterConnected, &m_crds, &KubernetesCRDEngine::clusterConnected);
     }
 
     void addServices(ModuleContext &context) override
@@ -133,10 +138,7 @@ public:
         AppStateServices &services = context.services;
         services.kubernetesOperations = &m_operations;
         services.kubernetesActions = &m_actions;
-        // The custom resources of the cluster a browser shows; the first cluster to connect is
-        // loaded ahead of its browser, and the followed one again on every connection.
         services.kubernetesCRDs = &m_crds;
-        QObject::connect(&m_store, &KubernetesStore::clusterConnected, &m_crds, &KubernetesCRDEngine::clusterConnected);
         // The drawer comes back as it was in every cluster workspace, for the run.
         services.kubernetesDrawer = &m_drawer;
         services.kubernetesTablePositions = &m_tablePositions;
@@ -190,6 +192,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     // The usage figures follow every cluster the store connects (the metrics engine first); the
     // Prometheus engine lives as long as the metrics engine it feeds.
     KubernetesMetricsEngine &metrics = context.root.kubernetesMetrics();
+    auto run = std::make_unique<KubernetesRun>(context);
     new PrometheusEngine(store, metrics, &metrics);
     // Every forward of every engine in one list, for the tunnel views and the activity rail.
     ConnectivityRegistry &registry = context.root.connectivity();
@@ -197,7 +200,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     registry.addSource([&forwards] { return forwards.unifiedTunnels(); });
     registry.watch(&store, &KubernetesStore::portForwardsChanged);
     registry.watch(&forwards, &KubernetesPortForwardManager::changed);
-    return std::make_unique<KubernetesRun>(context);
+    return run;
 }
 
 void registerTabKinds(TabKindRegistry &registry)

@@ -57,7 +57,10 @@ std::optional<SecretRef> SecretRef::parse(const QString &text)
 QString SecretRef::text() const
 {
     const QString tail = path + u'#' + field;
-    return mount.isEmpty() ? tail : QStringLiteral("vault://") + mount + u'/' + tail;
+    if (!mount.isEmpty())
+        return QStringLiteral("vault://") + mount + u'/' + tail;
+    // A leading blank would be trimmed away on parsing; behind a "/" it stays part of the path.
+    return !path.isEmpty() && isBlank(path.front()) ? u'/' + tail : tail;
 }
 
 QString malformedSecretRefText(const QString &text)
