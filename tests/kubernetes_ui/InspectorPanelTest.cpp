@@ -219,6 +219,78 @@ private slots:
         QCOMPARE(band.sizeHint().height(), 34 + row->sizeHint().height());
     }
 
+    // The main row: an absent dot or symbol takes neither room nor spacing, the close button
+    // keeps to the right padding whether actions stand before it or not, and a title or
+    // subtitle too long for the room stays on one line, shortened in the middle.
+    void headerRowLayout_data()
+    {
+        QTest::addColumn<bool>("dot");
+        QTest::addColumn<bool>("symbol");
+        QTest::addColumn<bool>("action");
+        QTest::newRow("title alone") << false << false << false;
+        QTest::newRow("dot") << true << false << false;
+        QTest::newRow("symbol and an action") << false << true << true;
+        QTest::newRow("dot, symbol and an action") << true << true << true;
+    }
+    void headerRowLayout()
+    {
+        QFETCH(bool, dot);
+        QFETCH(bool, symbol);
+        QFETCH(bool, action);
+        InspHeader header;
+        header.title = u"payments-api-deployment-with-a-very-long-generated-name-7f9c"_s;
+        header.subtitle = u"namespace production-eu-west-1 \u00B7 replicaset payments-api-7f9c6d5b8-x2k4q"_s;
+        if (dot)
+            header.statusDotColor = QColor(u"#30D158"_s);
+        if (symbol)
+            header.iconSystemName = u"server.rack"_s;
+        if (action) {
+            InspectorAction yaml;
+            yaml.title = u"YAML"_s;
+            header.actions = {yaml};
+        }
+        int closed = 0;
+        InspPanelHeader band(header, {});
+        connect(&band, &InspPanelHeader::closeRequested, this, [&closed] { ++closed; });
+        band.resize(300, band.sizeHint().height());
+        band.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&band));
+
+        auto *title = band.findChild<InspText *>(u"title"_s);
+        QVERIFY(title);
+        int expectedLeft = 12;
+        if (auto *drawn = band.findChild<InspDot *>()) {
+            QVERIFY(dot);
+            QCOMPARE(drawn->mapTo(&band, QPoint()).x(), 12);
+            expectedLeft += 6 + 8;
+        } else {
+            QVERIFY(!dot);
+        }
+        if (symbol)
+            expectedLeft = band.findChild<InspSymbol *>()->mapTo(&band, QPoint()).x()
+                + band.findChild<InspSymbol *>()->width() + 8;
+        QCOMPARE(title->mapTo(&band, QPoint()).x(), expectedLeft);
+
+        InspCloseButton *close = band.closeButton();
+        const QRect closeBox(close->mapTo(&band, QPoint()), close->size());
+        QCOMPARE(closeBox.size(), QSize(22, 22));
+        QCOMPARE(closeBox.right() + 1, band.width() - 12);
+        QCOMPARE(closeBox.center().y(), 34 / 2 - 1);
+        QCOMPARE(band.actionButtons().isEmpty(), !action);
+        QVERIFY(close->toolTip().isEmpty() && close->shortcut().isEmpty());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCOMPARE(closed, 1);
+
+        auto *subtitle = band.findChild<InspText *>(u"subtitle"_s);
+        QVERIFY(subtitle);
+        for (InspText *text : {title, subtitle}) {
+            const QStringList lines = text->shownLines();
+            QCOMPARE(lines.size(), 1);
+            const qsizetype ellipsis = lines.first().indexOf(u'\u2026');
+            QVERIFY2(ellipsis > 0 && ellipsis < lines.first().size() - 1, qPrintable(lines.first()));
+        }
+    }
+
     void closeSymbolIsTheKitsNinePointSymbol()
     {
         InspCloseButton close;
