@@ -457,6 +457,35 @@ private slots:
         QVERIFY(!f.logged(QStringLiteral("apiClient ready")));
     }
 
+    // A start that finds no client ends the cluster's work but leaves what it published: the
+    // inspector keeps the endpoint and the node's chart until a start with a client or a stop.
+    void startWithoutAClientKeepsThePublishedState()
+    {
+        MetricsFixture f(1, false);
+        answerByInstance(f.cluster().prometheus, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.prometheus.nodeData(f.id()).contains(QStringLiteral("node-a")); }));
+        const PromClusterState before = f.prometheus.clusters().value(f.id());
+        QVERIFY(before.endpoint);
+
+        // The client goes without the engine hearing of it, then a start comes.
+        QObject::disconnect(&f.store, nullptr, &f.prometheus, nullptr);
+        f.store.disconnectCluster(f.id());
+        f.prometheus.start(f.id());
+        QVERIFY(f.logged(QStringLiteral("] start — apiClient nil, aborting")));
+        QVERIFY(!f.prometheus.hasContext(f.id()));
+        QVERIFY(!f.prometheus.isPolling(f.id()));
+        QVERIFY(f.prometheus.clusters().contains(f.id()));
+        const PromClusterState after = f.prometheus.clusters().value(f.id());
+        QCOMPARE(after.endpoint, before.endpoint);
+        QVERIFY(after.isConnected);
+        QCOMPARE(after.statusLabel, before.statusLabel);
+        QCOMPARE(after.nodeData.keys(), before.nodeData.keys());
+    }
+
     // Without any Prometheus every candidate is tried once and the cluster says so.
     void noPrometheusIsNotFound()
     {

@@ -1280,6 +1280,10 @@ private slots:
         bar.show();
         const auto background = [&] { return bar.palette().color(QPalette::Window); };
         const auto commitItem = [&] { return one(bar, u"commit"_s); };
+        // The left group's texts: grey on the dark bar, the bar's dark colour on amber.
+        const auto stepsColour = [&] {
+            return one(bar, u"steps"_s)->findChild<QLabel *>(u"text"_s)->palette().color(QPalette::WindowText);
+        };
 
         auto otherRun = runs.start(other);
         QVERIFY(!bar.isProjectRunning()); // no project open
@@ -1290,6 +1294,7 @@ private slots:
         bar.setPipeline(p.pipeline);
         QVERIFY(!bar.isProjectRunning()); // the live run is another project's
         QCOMPARE(background(), QColor(u"#191A1B"_s));
+        QCOMPARE(stepsColour(), QColor(u"#A0A0A0"_s));
         // The rule along the top is half a point: one pixel here, at about half its strength.
         const QColor line(0x34, 0x37, 0x3F), dark(0x19, 0x1A, 0x1B);
         const QColor top = bar.grab().toImage().pixelColor(450, 0);
@@ -1307,6 +1312,7 @@ private slots:
         auto run = runs.start(p.project);
         QVERIFY(bar.isProjectRunning());
         QCOMPARE(background(), QColor(u"#F59E0B"_s));
+        QCOMPARE(stepsColour(), QColor(u"#191A1B"_s));
         QVERIFY(one(bar, u"running"_s));
         bar.setProject(std::nullopt);
         QVERIFY(!bar.isProjectRunning());
