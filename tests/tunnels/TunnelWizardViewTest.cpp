@@ -14,6 +14,7 @@
 #include "tunnels/ui/WizardFormControls.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTimer>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -514,6 +516,29 @@ private slots:
         QVERIFY(f.presets.presets().isEmpty());
         TunnelPresetStore reread(f.dir.filePath(QStringLiteral("tunnel_presets.json")));
         QVERIFY(reread.presets().isEmpty());
+    }
+
+    // A preset list the file could not take is kept for the run, and the user is told so.
+    void presetsTheFileRefusesAreReported()
+    {
+        Fixture f;
+        const QString file = f.dir.filePath(QStringLiteral("tunnel_presets.json"));
+        QVERIFY(QDir().mkpath(file + QStringLiteral("/x")));
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        QStringList asked;
+        view.ask = [&asked](const QString &title, const QString &message, const QStringList &buttons) {
+            asked << title + u" | "_s + message.section(u':', 0, 0) + u" | "_s + message.section(u"\n\n"_s, 1)
+                         + u" | "_s + buttons.join(u',');
+            return QStringLiteral("OK");
+        };
+        view.askPresetName = [](const QString &) { return std::optional<QString>(QStringLiteral("db")); };
+        view.saveCurrentAsPreset();
+        QCOMPARE(f.presets.presets().size(), 1);
+        view.deletePreset(f.presets.presets().first());
+        QVERIFY(f.presets.presets().isEmpty());
+        const QString said = u"Presets Not Saved | Tunnel presets could not be saved | The change is kept until OBRE "
+                             "quits. | OK"_s;
+        QCOMPARE(asked, (QStringList{said, said}));
     }
 
     // Unanswered by a test, an alert is a warning whose title leads its body (a window manager

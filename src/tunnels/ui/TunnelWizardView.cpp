@@ -597,7 +597,7 @@ void TunnelWizardView::saveCurrentAsPreset()
     QList<TunnelPreset> presets = m_context.presets.presets();
     presets.append(m_form.asPreset(trimmed));
     m_context.presets.setPresets(presets);
-    m_context.presets.save();
+    savePresets();
 }
 
 void TunnelWizardView::deletePreset(const TunnelPreset &preset)
@@ -605,7 +605,19 @@ void TunnelWizardView::deletePreset(const TunnelPreset &preset)
     QList<TunnelPreset> presets = m_context.presets.presets();
     presets.removeIf([&](const TunnelPreset &p) { return p.id == preset.id; });
     m_context.presets.setPresets(presets);
-    m_context.presets.save();
+    savePresets();
+}
+
+void TunnelWizardView::savePresets()
+{
+    // The list stays as changed for this run; the user learns that the file did not follow.
+    const std::optional<QString> problem = m_context.presets.save();
+    if (!problem)
+        return;
+    const QString title = QStringLiteral("Presets Not Saved");
+    const QString message = *problem + QStringLiteral("\n\nThe change is kept until OBRE quits.");
+    const QStringList buttons{QStringLiteral("OK")};
+    ask ? ask(title, message, buttons) : defaultAsk(title, message, buttons);
 }
 
 QString TunnelWizardView::defaultAsk(const QString &title, const QString &message, const QStringList &buttons)

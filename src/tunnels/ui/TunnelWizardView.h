@@ -88,6 +88,7 @@ private:
     void updateVisibility();
     void rebuildPresetsMenu();
     QString defaultAsk(const QString &title, const QString &message, const QStringList &buttons);
+    void savePresets();
 
     TunnelWizardContext m_context;
     std::optional<QUuid> m_editingId;
