@@ -10,6 +10,7 @@
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/InspectorAction.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
@@ -533,6 +534,33 @@ private slots:
         QCOMPARE(actions.service.lastDrain().refused, actions.service.lastDrain().selected);
         QVERIFY(actions.service.lastDrain().skipped >= 1);
         saveShot(*view.inspectorPane(), u"inspector-node-drain-refused"_s);
+    }
+
+    // Without a live connection the node's changes do nothing at all: no confirmation, no
+    // operation listed, no error to show.
+    void nodeChangesWithoutAConnectionDoNothing()
+    {
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [] { return nullptr; });
+        kube::Node cordoned = node(u"worker-1"_s);
+        cordoned.spec = kube::NodeSpec{};
+        cordoned.spec->unschedulable = true;
+        K8sInspectorContext context;
+        context.clusterId = f.record.id;
+        for (const kube::Node &shown : {node(u"worker-1"_s), cordoned}) {
+            const InspectorContent content = nodeInspector().content(&shown, context);
+            for (const InspectorAction &action : content.header.actions) {
+                if (action.id != u"cordon" && action.id != u"drain")
+                    continue;
+                std::optional<K8sActionResult> finished;
+                QVERIFY(runInspectorAction(action, &actions.service,
+                                           [&finished](const K8sActionResult &result) { finished = result; }));
+                QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), hang);
+                QVERIFY2(finished->has_value(), qPrintable(action.title));
+            }
+        }
+        QVERIFY(actions.asked.isEmpty());
+        QVERIFY(actions.service.operations().operations().isEmpty());
     }
 };
 
