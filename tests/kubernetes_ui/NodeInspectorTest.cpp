@@ -141,6 +141,29 @@ private slots:
         QVERIFY(commands.isEmpty());
     }
 
+    // The Shell is offered by the first "InternalIP" address, and only when it holds one.
+    void shellFollowsTheInternalAddress_data()
+    {
+        QTest::addColumn<QList<kube::NodeAddress>>("addresses");
+        QTest::addColumn<bool>("offered");
+        using A = kube::NodeAddress;
+        QTest::newRow("internal") << QList<A>{{u"Hostname"_s, u"w1"_s}, {u"InternalIP"_s, u"10.0.0.4"_s}} << true;
+        QTest::newRow("typeless address never matches") << QList<A>{{std::nullopt, u"10.0.0.4"_s}} << false;
+        QTest::newRow("internal entry without an address")
+            << QList<A>{{u"InternalIP"_s, std::nullopt}, {u"InternalIP"_s, u"10.0.0.4"_s}} << false;
+        QTest::newRow("external only") << QList<A>{{u"ExternalIP"_s, u"1.2.3.4"_s}} << false;
+    }
+    void shellFollowsTheInternalAddress()
+    {
+        QFETCH(QList<kube::NodeAddress>, addresses);
+        QFETCH(bool, offered);
+        kube::Node shown = node(u"worker-1"_s);
+        shown.status = kube::NodeStatus{};
+        shown.status->addresses = addresses;
+        const InspectorContent content = nodeInspector().content(&shown, K8sInspectorContext{});
+        QCOMPARE(actionIds(content).contains(u"shell:Shell"_s), offered);
+    }
+
     // The node's events are those about a node of its name, in any namespace; the kubelet's
     // give the node's name as the uid, and they are the node's all the same.
     void eventsOfTheNode()
