@@ -10,6 +10,7 @@
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/InspectorAction.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
@@ -138,6 +139,29 @@ private slots:
         content.header.actions.at(1).handler();
         QCOMPARE(debugged, QStringList{u"Node||worker-1"_s});
         QVERIFY(commands.isEmpty());
+    }
+
+    // The Shell is offered by the first "InternalIP" address, and only when it holds one.
+    void shellFollowsTheInternalAddress_data()
+    {
+        QTest::addColumn<QList<kube::NodeAddress>>("addresses");
+        QTest::addColumn<bool>("offered");
+        using A = kube::NodeAddress;
+        QTest::newRow("internal") << QList<A>{{u"Hostname"_s, u"w1"_s}, {u"InternalIP"_s, u"10.0.0.4"_s}} << true;
+        QTest::newRow("typeless address never matches") << QList<A>{{std::nullopt, u"10.0.0.4"_s}} << false;
+        QTest::newRow("internal entry without an address")
+            << QList<A>{{u"InternalIP"_s, std::nullopt}, {u"InternalIP"_s, u"10.0.0.4"_s}} << false;
+        QTest::newRow("external only") << QList<A>{{u"ExternalIP"_s, u"1.2.3.4"_s}} << false;
+    }
+    void shellFollowsTheInternalAddress()
+    {
+        QFETCH(QList<kube::NodeAddress>, addresses);
+        QFETCH(bool, offered);
+        kube::Node shown = node(u"worker-1"_s);
+        shown.status = kube::NodeStatus{};
+        shown.status->addresses = addresses;
+        const InspectorContent content = nodeInspector().content(&shown, K8sInspectorContext{});
+        QCOMPARE(actionIds(content).contains(u"shell:Shell"_s), offered);
     }
 
     // The node's events are those about a node of its name, in any namespace; the kubelet's
@@ -533,6 +557,33 @@ private slots:
         QCOMPARE(actions.service.lastDrain().refused, actions.service.lastDrain().selected);
         QVERIFY(actions.service.lastDrain().skipped >= 1);
         saveShot(*view.inspectorPane(), u"inspector-node-drain-refused"_s);
+    }
+
+    // Without a live connection the node's changes do nothing at all: no confirmation, no
+    // operation listed, no error to show.
+    void nodeChangesWithoutAConnectionDoNothing()
+    {
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [] { return nullptr; });
+        kube::Node cordoned = node(u"worker-1"_s);
+        cordoned.spec = kube::NodeSpec{};
+        cordoned.spec->unschedulable = true;
+        K8sInspectorContext context;
+        context.clusterId = f.record.id;
+        for (const kube::Node &shown : {node(u"worker-1"_s), cordoned}) {
+            const InspectorContent content = nodeInspector().content(&shown, context);
+            for (const InspectorAction &action : content.header.actions) {
+                if (action.id != u"cordon" && action.id != u"drain")
+                    continue;
+                std::optional<K8sActionResult> finished;
+                QVERIFY(runInspectorAction(action, &actions.service,
+                                           [&finished](const K8sActionResult &result) { finished = result; }));
+                QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), hang);
+                QVERIFY2(finished->has_value(), qPrintable(action.title));
+            }
+        }
+        QVERIFY(actions.asked.isEmpty());
+        QVERIFY(actions.service.operations().operations().isEmpty());
     }
 };
 

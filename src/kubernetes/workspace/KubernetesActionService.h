@@ -130,6 +130,8 @@ public:
 
     void setEnvironment(Environment environment) { m_environment = std::move(environment); }
     K8sOperations &operations() const;
+    // Whether the cluster has a live connection that changes could be sent over.
+    bool isConnected(const QUuid &clusterId) const { return client(clusterId) != nullptr; }
 
     QCoro::Task<K8sActionResult> scale(K8sActionTarget target, qint64 replicas);
     QCoro::Task<K8sActionResult> deletePod(QUuid clusterId, QString namespaceName, QString name);

@@ -23,7 +23,7 @@ std::optional<QString> internalIP(const kube::Node &node)
         return std::nullopt;
     for (const kube::NodeAddress &address : *node.status->addresses)
         if (address.type && *address.type == u"InternalIP")
-            return address.address.value_or(QString());
+            return address.address;
     return std::nullopt;
 }
 

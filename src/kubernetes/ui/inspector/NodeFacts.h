@@ -16,7 +16,8 @@ namespace obre::nodefacts {
 bool isCordoned(const kube::Node &node);
 // The roles joined with ", "; "worker" without role labels.
 QString rolesText(const kube::Node &node);
-// The address of the first "InternalIP" entry.
+// The address of the first "InternalIP" entry; none when there is no such entry or it holds
+// no address.
 std::optional<QString> internalIP(const kube::Node &node);
 
 // A usage card's tint: red above 0.9, amber above 0.7, else the card's own colour.

@@ -8,6 +8,7 @@
 #include "kubernetes/ui/inspector/NodeFacts.h"
 #include "kubernetes/ui/inspector/NodeInspectorWidgets.h"
 #include "kubernetes/workspace/K8sNavigation.h"
+#include "kubernetes/workspace/KubernetesActionService.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +16,13 @@
 namespace obre {
 
 namespace {
+
+// Cordon and drain clicked while the cluster has no live connection do nothing at all: no
+// operation is listed and nothing is reported.
+QCoro::Task<K8sActionResult> nothingChanged()
+{
+    co_return K8sActionResult();
+}
 
 void fillHeader(InspHeader &header, const kube::Node &node, const K8sInspectorContext &context)
 {
@@ -54,6 +62,8 @@ void fillHeader(InspHeader &header, const kube::Node &node, const K8sInspectorCo
     cordon.tooltip = cordoned ? QStringLiteral("Mark ") + name + QStringLiteral(" schedulable again")
                               : QStringLiteral("Mark ") + name + QStringLiteral(" unschedulable");
     cordon.change = [clusterId, name, cordoned](KubernetesActionService &service) {
+        if (!service.isConnected(clusterId))
+            return nothingChanged();
         return cordoned ? service.uncordon(clusterId, name) : service.cordon(clusterId, name);
     };
     header.actions.append(cordon);
@@ -63,7 +73,11 @@ void fillHeader(InspHeader &header, const kube::Node &node, const K8sInspectorCo
     drain.icon = QStringLiteral("arrow.down.circle");
     drain.role = InspectorActionRole::destructive;
     drain.tooltip = QStringLiteral("Evict workloads from ") + name;
-    drain.change = [clusterId, name](KubernetesActionService &service) { return service.drain(clusterId, name); };
+    drain.change = [clusterId, name](KubernetesActionService &service) {
+        if (!service.isConnected(clusterId))
+            return nothingChanged();
+        return service.drain(clusterId, name);
+    };
     header.actions.append(drain);
 }
 
