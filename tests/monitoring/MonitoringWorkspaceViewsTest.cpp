@@ -53,6 +53,7 @@
 #include <QEnterEvent>
 #include <QTest>
 #include <QToolTip>
+#include <QScreen>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QScrollArea>
@@ -955,6 +956,32 @@ private slots:
         QTRY_VERIFY(content->height() > 300);
         MonitoringGlobalHostRow *last = overview.hostRows().last();
         QTRY_COMPARE(content->height() - last->mapTo(content, QPoint(0, last->height())).y(), 18 + 20 + 20);
+    }
+
+    // The thresholds popover opens under its button, which sits at the window's right edge: a
+    // window against the screen's right edge still shows the whole panel, steppers and all.
+    void thresholdsPopoverStaysOnScreen()
+    {
+        MonitoringRig rig;
+        rig.setSessions({ssh(u"web"_s, u"127.0.0.1"_s)});
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        overview.resize(700, 400);
+        const QRect screen = overview.screen()->availableGeometry();
+        overview.move(screen.right() + 1 - 700, screen.top());
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        auto *button = overview.findChild<QToolButton *>(u"monitoringThresholdsButton"_s);
+        QTRY_VERIFY(button->mapToGlobal(QPoint(button->width(), 0)).x() > screen.right() - 120);
+        overview.toggleThresholds();
+        QVERIFY(overview.isShowingThresholds());
+        auto *popup = overview.findChild<QWidget *>(u"monitoringThresholdPopup"_s);
+        QVERIFY(popup);
+        QVERIFY2(screen.contains(popup->frameGeometry()), qPrintable(u"%1,%2 %3x%4 in %5x%6"_s.arg(popup->x()).arg(popup->y())
+                                                                       .arg(popup->width()).arg(popup->height())
+                                                                       .arg(screen.width()).arg(screen.height())));
+        // Still under the button.
+        QVERIFY(popup->y() >= button->mapToGlobal(QPoint(0, button->height())).y());
+        popup->close();
     }
 
     // With nothing under "Recently Changed" the hosts follow the summary at the column's own gap.

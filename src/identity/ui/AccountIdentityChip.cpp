@@ -1,6 +1,7 @@
 #include "identity/ui/AccountIdentityChip.h"
 
 #include "identity/IdentityState.h"
+#include "platform/ui/PopupPlacement.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFrame>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -190,24 +190,13 @@ void AccountIdentityChip::showMenu()
         return;
     m_menu = buildMenu();
     m_menu->adjustSize();
-    const QRect chip(mapToGlobal(QPoint(0, 0)), size());
-    const QScreen *shown = screen();
-    const QRect area =
-        shown ? shown->availableGeometry() : QRect(chip.center() - QPoint(2000, 2000), QSize(4000, 4000));
-    m_menu->move(menuPosition(chip, m_menu->size(), area));
+    m_menu->move(popupPositionBelow(*this, m_menu->size()));
     m_menu->show();
 }
 
 QPoint AccountIdentityChip::menuPosition(const QRect &chip, const QSize &menu, const QRect &screen)
 {
-    constexpr int gap = 4;
-    int x = chip.center().x() - menu.width() / 2;
-    int y = chip.bottom() + 1 + gap;
-    if (y + menu.height() > screen.bottom() + 1 && chip.top() - gap - menu.height() >= screen.top())
-        y = chip.top() - gap - menu.height();
-    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - menu.width()));
-    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - menu.height()));
-    return {x, y};
+    return popupPosition(chip, menu, screen);
 }
 
 void AccountIdentityChip::hideMenu()

@@ -17,6 +17,7 @@
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
 #include "monitoring/ui/workspace/MonitoringRowStack.h"
 #include "platform/CoalescedCall.h"
+#include "platform/ui/PopupPlacement.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/RoundedClip.h"
 #include "platform/ui/Symbols.h"
@@ -239,9 +240,12 @@ void MonitoringGlobalView::toggleThresholds()
     layout->addWidget(new MonitoringThresholdEditor(*m_stores.thresholds, popup));
     m_thresholdPopup = popup;
     popup->adjustSize();
-    const QPoint below = m_thresholds->mapToGlobal(QPoint(m_thresholds->width() / 2, m_thresholds->height() + 4));
-    popup->move(below.x() - popup->width() / 2, below.y());
+    // Centred under its button, but never past the screen's edge: the button sits at the
+    // window's right, and a maximised window would put the critical steppers out of reach.
+    // Placed again once shown, when the style sheet's border counts in its size.
+    popup->move(popupPositionBelow(*m_thresholds, popup->size()));
     popup->show();
+    popup->move(popupPositionBelow(*m_thresholds, popup->size()));
 }
 
 bool MonitoringGlobalView::isShowingThresholds() const
