@@ -340,6 +340,7 @@ int main(int argc, char **argv)
     double connectMs = 0;
     const qint64 beforeConnect = residentBytes();
     const qint64 heapBeforeConnect = heapInUseBytes();
+    resetPeakResident();
     if (!connectAndSettle(store, first.id, &connectMs)) {
         bench::printFailure("idle churn, one cluster: UI-thread CPU, %", "the 2% goal", "the first refresh did not end");
         stopServer();
@@ -349,9 +350,10 @@ int main(int argc, char **argv)
     const PageGaps connectPages = takePageGaps(server);
     std::printf("connect: %lld pods pages, %.1f ms apart (median; slowest %.1f ms)\n", qlonglong(connectPages.count),
                 connectPages.medianMs, connectPages.slowestMs);
-    std::printf("memory: before the connect %.0f MB, settled after it %.0f MB (%+.0f MB; heap in use %+.0f MB)\n",
+    std::printf("memory: before the connect %.0f MB, settled after it %.0f MB (%+.0f MB; heap in use %+.0f MB), peak "
+                "across it %+.0f MB\n",
                 mb(beforeConnect), mb(beforeConnect) + connectGrowthMb, connectGrowthMb,
-                mb(heapInUseBytes() - heapBeforeConnect));
+                mb(heapInUseBytes() - heapBeforeConnect), mb(peakResidentBytes() - beforeConnect));
     {
         // Where the growth lies: in which heaps, how much of them is free blocks, and what the
         // process's own pages hold beyond the heap in use (free blocks, stacks, other mappings).

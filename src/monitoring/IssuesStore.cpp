@@ -179,36 +179,56 @@ std::vector<IssuesStore::Taken> IssuesStore::takeFeeds(Reading reading)
 IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const KubernetesTimes &previous,
                                          const QDateTime &at)
 {
-    // A Kubernetes issue keeps its own time; the cluster list carries none, so one of its issues
-    // keeps the time it was first listed for as long as it stays listed.
     Merged result;
-    QList<AppIssue> gathered;
+    std::vector<QList<AppIssue>> found;
+    found.reserve(taken.size());
+    qsizetype total = 0;
     for (const Taken &feed : taken) {
-        QList<AppIssue> found = feed.make ? feed.make() : QList<AppIssue>();
+        found.push_back(feed.make ? feed.make() : QList<AppIssue>());
+        const QList<AppIssue> &issues = found.back();
         if (feed.serial != 0)
-            result.made.emplace_back(feed.serial, found);
+            result.made.emplace_back(feed.serial, issues);
         if (feed.isKubernetes) {
-            result.fromKubernetes += found.size();
-            for (qsizetype i = 0; i < found.size() && result.kubernetesSample.size() < 3; ++i)
-                result.kubernetesSample.append(found[i]);
+            result.fromKubernetes += issues.size();
+            for (qsizetype i = 0; i < issues.size() && result.kubernetesSample.size() < 3; ++i)
+                result.kubernetesSample.append(issues.at(i));
         }
-        for (AppIssue &issue : found) {
-            if (issue.detectedAt.isValid())
-                continue; // the feed's own time
-            if (!feed.isKubernetes) {
-                issue.detectedAt = at; // a detector's finding is as new as this merge
-                continue;
+        total += issues.size();
+    }
+    // Nothing is dropped or joined: an id reported by two sources is listed twice. The issues
+    // go straight into a list of their full size, most severe first and each feed's in its
+    // order, rather than being timed in a copy of each feed's list (the feed keeps what it
+    // made), gathered into a growing list and sorted: at 100,000 pods those copies were tens of
+    // MB on top of the lists themselves during every rescan.
+    QList<AppIssue> gathered;
+    gathered.reserve(total);
+    for (int severityRank = rank(IssueSeverity::critical); severityRank <= rank(IssueSeverity::info); ++severityRank) {
+        for (std::size_t f = 0; f < taken.size(); ++f) {
+            QList<AppIssue> &issues = found[f];
+            // A list shared with what the feed keeps is copied from; one of the merge's own is
+            // moved from (a moved issue keeps its severity, so a later pass passes it by).
+            const bool shared = !issues.isDetached();
+            for (qsizetype i = 0; i < issues.size(); ++i) {
+                if (rank(issues.at(i).severity) != severityRank)
+                    continue;
+                if (shared)
+                    gathered.append(issues.at(i));
+                else
+                    gathered.append(std::move(issues[i]));
+                AppIssue &issue = gathered.last();
+                if (issue.detectedAt.isValid())
+                    continue; // the feed's own time
+                if (!taken[f].isKubernetes) {
+                    issue.detectedAt = at; // a detector's finding is as new as this merge
+                    continue;
+                }
+                const auto seen = previous.constFind(issue.id);
+                issue.detectedAt = seen != previous.cend() ? *seen : at;
+                result.kubernetesTimes.insert(issue.id, issue.detectedAt);
             }
-            const auto seen = previous.constFind(issue.id);
-            issue.detectedAt = seen != previous.cend() ? *seen : at;
-            result.kubernetesTimes.insert(issue.id, issue.detectedAt);
         }
-        gathered.append(std::move(found));
     }
     result.fromDetectors = gathered.size() - result.fromKubernetes;
-    // Nothing is dropped or joined: an id reported by two sources is listed twice.
-    std::stable_sort(gathered.begin(), gathered.end(),
-                     [](const AppIssue &a, const AppIssue &b) { return rank(a.severity) < rank(b.severity); });
     result.issues = std::move(gathered);
     return result;
 }

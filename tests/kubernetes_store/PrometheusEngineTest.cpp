@@ -3,6 +3,7 @@
 #include "DiagnosticCapture.h"
 #include "MetricsFixture.h"
 #include "PrometheusFixture.h"
+#include "kubernetes/metrics/MetricsFetch.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 
 #include <QSet>
@@ -389,6 +390,25 @@ private slots:
         QVERIFY(a.cpuSamples.first().timestamp <= a.cpuSamples.last().timestamp);
         QCOMPARE(a.cpuSamples.last().rawValue, a.cpuRaw);
         QCOMPARE(a.memorySamples.last().value, 1.0 / 16);
+    }
+
+    // Node statistics the cluster answers as not found are asked of one node only, and not
+    // again in the polls that follow, while CPU and memory go on; that is logged once.
+    void nodeStatsNotFoundAreNotAskedAgain()
+    {
+        MetricsFixture f(1, false);
+        answerByInstance(f.cluster().prometheus, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        f.cluster().server.server.nodeStatsNotFound = true;
+        f.prometheus.setPollInterval(std::chrono::milliseconds(1));
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.loggedCount(QStringLiteral("]   wrote mem node='node-a'")) >= 5; }));
+        QCOMPARE(f.cluster().requestsTo(nodeStatsPath(QStringLiteral("node-a")))
+                     + f.cluster().requestsTo(nodeStatsPath(QStringLiteral("node-b"))),
+                 1);
+        QVERIFY(f.figures().isDiskMissing());
+        QCOMPARE(f.loggedCount(QStringLiteral("node statistics not found")), 1);
+        QCOMPARE(f.loggedCount(QStringLiteral("nodeStats error")), 0);
     }
 
     // Each series is written with its labels sorted by name; one without the node label, or

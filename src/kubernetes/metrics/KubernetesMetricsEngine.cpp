@@ -190,6 +190,25 @@ void ClusterMetrics::updateNode(const QString &name, const std::function<void(No
     emit nodeMetricsChanged({name});
 }
 
+bool ClusterMetrics::asksNodeStatistics() const
+{
+    return !m_diskMissingSince
+        || std::chrono::steady_clock::now() - *m_diskMissingSince >= KubernetesMetricsEngine::diskRetryInterval;
+}
+
+void ClusterMetrics::noteNodeStatisticsMissing(const QString &path)
+{
+    const bool already = m_diskMissingSince.has_value();
+    m_diskMissingSince = std::chrono::steady_clock::now();
+    m_isDiskAvailable = false;
+    if (!already)
+        K8sDebugLog::shared().log(QStringLiteral("[Metrics] node statistics not found (") + path
+                                      + QStringLiteral("): node disk figures are not asked for again for "
+                                                       "30 minutes or until the cluster connects again"),
+                                  K8sDebugLog::Level::warn);
+    emit statusChanged();
+}
+
 void ClusterMetrics::clear()
 {
     m_nodes.clear();
@@ -324,9 +343,7 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
     }
     emit metrics->statusChanged();
 
-    const bool diskMissing = metrics->m_diskMissingSince
-        && std::chrono::steady_clock::now() - *metrics->m_diskMissingSince < diskRetryInterval;
-    if (metrics->m_diskUnavailableCount < unavailableThreshold && !diskMissing) {
+    if (metrics->m_diskUnavailableCount < unavailableThreshold && metrics->asksNodeStatistics()) {
         co_await fetchDiskMetrics(clusterId, generation, client, nodes);
         if (!self || !self->isCurrent(clusterId, generation))
             co_return;
@@ -379,17 +396,7 @@ QCoro::Task<bool> KubernetesMetricsEngine::fetchDiskMetrics(QUuid clusterId, qui
             // Not found before any node answered: the cluster has no such statistics, and
             // asking each of its nodes would be answered the same. A node gone since the
             // listing answers so too, once others have answered.
-            ClusterMetrics &metrics = self->cluster(clusterId);
-            const bool already = metrics.m_diskMissingSince.has_value();
-            metrics.m_diskMissingSince = std::chrono::steady_clock::now();
-            metrics.m_isDiskAvailable = false;
-            if (!already)
-                K8sDebugLog::shared().log(QStringLiteral("[Metrics] node statistics not found (")
-                                              + nodeStatsPath(name)
-                                              + QStringLiteral("): node disk figures are not asked for again for "
-                                                               "30 minutes or until the cluster connects again"),
-                                          K8sDebugLog::Level::warn);
-            emit metrics.statusChanged();
+            self->cluster(clusterId).noteNodeStatisticsMissing(nodeStatsPath(name));
             co_return false;
         }
         anyFound = anyFound || summary || summary.error().kind != KubernetesError::Kind::notFound;

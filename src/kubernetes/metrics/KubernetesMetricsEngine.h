@@ -49,6 +49,12 @@ public:
     int diskUnavailableCount() const { return m_diskUnavailableCount; }
     // The nodes' statistics were answered as not found, and are not asked for until a while later.
     bool isDiskMissing() const { return m_diskMissingSince.has_value(); }
+    // Whether a poll asks the nodes for their statistics: not for `diskRetryInterval` after the
+    // cluster answered that they are not there, unless it connected again since.
+    bool asksNodeStatistics() const;
+    // The cluster answered the statistics at `path` as not found: they are not asked for again
+    // for a while, and that is logged the first time.
+    void noteNodeStatisticsMissing(const QString &path);
     // The metrics-server poll runs for this cluster.
     bool isPolling() const { return m_polling; }
 

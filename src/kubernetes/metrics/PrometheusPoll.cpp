@@ -101,7 +101,10 @@ QCoro::Task<> PrometheusEngine::pollOnce(QUuid clusterId, quint64 generation, Pr
     self->applyRows(clusterId, true, cpu, label, cpuCapacities);
     self->applyRows(clusterId, false, mem, label, memCapacities);
 
+    if (!self->m_metrics.cluster(clusterId).asksNodeStatistics())
+        co_return;
     self->log(clusterId, QStringLiteral("] DISK poll — %1 node(s)").arg(nodes.size()));
+    bool anyFound = false;
     for (const kube::Node &node : nodes) {
         const QString name = node.metadata && node.metadata->name ? *node.metadata->name : QString();
         if (name.isEmpty())
@@ -110,6 +113,13 @@ QCoro::Task<> PrometheusEngine::pollOnce(QUuid clusterId, quint64 generation, Pr
             co_await fetchDecoded<kube::NodeStatsSummary>(client, nodeStatsPath(name), QStringLiteral("NodeStatsSummary"));
         if (!self || !self->isCurrent(clusterId, generation))
             co_return;
+        if (!summary && summary.error().kind == KubernetesError::Kind::notFound && !anyFound) {
+            // As the metrics-server poll does: not found before any node answered means the
+            // cluster has no such statistics, and every other node would answer the same.
+            self->m_metrics.cluster(clusterId).noteNodeStatisticsMissing(nodeStatsPath(name));
+            co_return;
+        }
+        anyFound = anyFound || summary || summary.error().kind != KubernetesError::Kind::notFound;
         if (!summary) {
             self->log(clusterId,
                       QStringLiteral("]   disk '%1' — nodeStats error: %2").arg(name, summary.error().description()),
