@@ -179,6 +179,8 @@ std::vector<IssuesStore::Taken> IssuesStore::takeFeeds(Reading reading)
 IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const KubernetesTimes &previous,
                                          const QDateTime &at)
 {
+    // A Kubernetes issue keeps its own time; the cluster list carries none, so one of its issues
+    // keeps the time it was first listed for as long as it stays listed.
     Merged result;
     std::vector<QList<AppIssue>> found;
     found.reserve(taken.size());
