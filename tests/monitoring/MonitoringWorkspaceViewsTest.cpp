@@ -984,7 +984,8 @@ private slots:
         popup->close();
     }
 
-    // With nothing under "Recently Changed" the hosts follow the summary at the column's own gap.
+    // With nothing under "Recently Changed" the hosts follow the summary at the column's own gap,
+    // also once a health filter has had the summary made again on a page taller than its content.
     void globalOverviewHostsFollowTheSummary()
     {
         MonitoringRig rig;
@@ -1002,6 +1003,12 @@ private slots:
         QWidget *hosts = hostsTitle->parentWidget();
         QWidget *summary = overview.findChild<MonitoringSummaryPanel *>()->parentWidget();
         QTRY_COMPARE(hosts->y() - summary->geometry().bottom() - 1, 18);
+        overview.selectHealthRow(u"Unknown"_s);
+        QVERIFY(overview.findChild<QPushButton *>(u"monitoringHealthFilterChip"_s));
+        summary = overview.findChild<MonitoringSummaryPanel *>()->parentWidget();
+        QTRY_VERIFY(summary->isVisible());
+        QTRY_COMPARE(hosts->y() - summary->geometry().bottom() - 1, 18);
+        QCOMPARE(summary->height(), overview.findChild<MonitoringSummaryPanel *>()->height());
     }
 
     // Hosts being read replace the time of the last reading; the spinner stands 5 pt from its text.

@@ -53,6 +53,9 @@ public:
     CardGridLayout(QWidget *parent, int spacing, int minCardWidth);
     QSize sizeHint() const override;
     QSize minimumSize() const override;
+    // The cards are never taller than the tallest needs, so the grid takes no spare height from
+    // its column: that height would only open a gap under the cards.
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
 
 protected:
     int arrange(const QRect &rect, bool apply) const override;
