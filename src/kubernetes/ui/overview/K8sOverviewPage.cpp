@@ -37,6 +37,9 @@ namespace obre {
 
 namespace {
 
+// How far past its edges a lit card may draw: 1.01 of the widest card, and a pixel.
+constexpr int cardGrowthRoom = 6;
+
 // Draws a card grown about its centre, so a lit card stands out a little from its neighbours.
 class CardGrowth : public QGraphicsEffect {
 public:
@@ -532,11 +535,16 @@ void K8sOverviewPage::makeNotice()
     m_body->layout()->addWidget(m_notice);
     m_notice->ensurePolished();
 
+    // A lit card grows past its own edges, and its parent cuts off what it draws outside
+    // itself: the grid reaches that far into the page's margins, its cards where they were.
     m_cardGrid = new QWidget(m_body);
     auto *cards = new QGridLayout(m_cardGrid);
-    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setContentsMargins(cardGrowthRoom, 0, cardGrowthRoom, 0);
     cards->setSpacing(8);
-    m_body->layout()->addWidget(m_cardGrid);
+    auto *reach = new QVBoxLayout;
+    reach->setContentsMargins(-cardGrowthRoom, 0, -cardGrowthRoom, 0);
+    reach->addWidget(m_cardGrid);
+    static_cast<QVBoxLayout *>(m_body->layout())->addLayout(reach);
     m_cardGrid->installEventFilter(this);
 }
 
@@ -698,7 +706,7 @@ void K8sOverviewPage::placeCards()
     int need = 0;
     for (const Card &card : std::as_const(m_cards))
         need = std::max(need, card.button->layout()->minimumSize().width());
-    const int width = m_cardGrid->width();
+    const int width = m_cardGrid->width() - 2 * cardGrowthRoom;
     int columns = 1;
     for (const int candidate : {4, 2})
         if (candidate * need + (candidate - 1) * grid->horizontalSpacing() <= width) {
