@@ -257,6 +257,7 @@ private slots:
                 return a->geometry().right() < b->geometry().right();
             });
             QWidget *body = grid->parentWidget();
+            QCOMPARE(nodesCard->mapTo(body, QPoint(0, 0)).x(), 12); // the cards stay 12 from the page's side
             const QPoint past = grid->mapTo(body, QPoint(last->geometry().right() + 1, last->geometry().center().y()));
             const auto outerEdge = [&] { return body->grab().toImage().pixel(past); };
             const QRgb outerAtRest = outerEdge();

@@ -40,6 +40,15 @@ namespace {
 // How far past its edges a lit card may draw: 1.01 of the widest card, and a pixel.
 constexpr int cardGrowthRoom = 6;
 
+// A part of the page other than the cards, 12 from the page's sides.
+void addInset(QWidget *body, QWidget *part)
+{
+    auto *inset = new QVBoxLayout;
+    inset->setContentsMargins(cardGrowthRoom, 0, cardGrowthRoom, 0);
+    inset->addWidget(part);
+    static_cast<QVBoxLayout *>(body->layout())->addLayout(inset);
+}
+
 // Draws a card grown about its centre, so a lit card stands out a little from its neighbours.
 class CardGrowth : public QGraphicsEffect {
 public:
@@ -389,7 +398,8 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     setWidget(m_body);
     setBackground(m_body, background);
     auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(12, 12, 12, 12);
+    // 12 around the page; the cards' grid reaches into it by the room a lit card grows into.
+    column->setContentsMargins(12 - cardGrowthRoom, 12, 12 - cardGrowthRoom, 12);
     column->setSpacing(12);
 
     connect(m_pods, &K8sOverviewPods::countsChanged, this, [this] {
@@ -532,19 +542,16 @@ void K8sOverviewPage::makeNotice()
     noticeGrid->addWidget(m_noticeTitle, 0, 1);
     noticeGrid->addWidget(m_noticeDetail, 1, 1);
     noticeGrid->setColumnStretch(1, 1);
-    m_body->layout()->addWidget(m_notice);
+    addInset(m_body, m_notice);
     m_notice->ensurePolished();
 
     // A lit card grows past its own edges, and its parent cuts off what it draws outside
-    // itself: the grid reaches that far into the page's margins, its cards where they were.
+    // itself: the grid takes that room beside its cards.
     m_cardGrid = new QWidget(m_body);
     auto *cards = new QGridLayout(m_cardGrid);
     cards->setContentsMargins(cardGrowthRoom, 0, cardGrowthRoom, 0);
     cards->setSpacing(8);
-    auto *reach = new QVBoxLayout;
-    reach->setContentsMargins(-cardGrowthRoom, 0, -cardGrowthRoom, 0);
-    reach->addWidget(m_cardGrid);
-    static_cast<QVBoxLayout *>(m_body->layout())->addLayout(reach);
+    m_body->layout()->addWidget(m_cardGrid);
     m_cardGrid->installEventFilter(this);
 }
 
@@ -601,7 +608,7 @@ void K8sOverviewPage::makeEventsSection()
         {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
         eventCellWidths(), 0, events, true));
     m_eventsTable = events;
-    m_body->layout()->addWidget(m_eventsSection);
+    addInset(m_body, m_eventsSection);
     // Hidden until it has events to show.
     m_eventsSection->setVisible(!m_state.clusterState().list<kube::KubeEvent>().isEmpty());
     m_eventsSection->ensurePolished();
@@ -614,7 +621,7 @@ void K8sOverviewPage::makeCrashSection()
     m_crashList = new K8sCrashLoopList(*m_pods, crashTable);
     m_crashList->setObjectName(QStringLiteral("K8sCrashLoopList"));
     crashTable->layout()->addWidget(m_crashList);
-    m_body->layout()->addWidget(m_crashSection);
+    addInset(m_body, m_crashSection);
     m_crashSection->ensurePolished();
 }
 
