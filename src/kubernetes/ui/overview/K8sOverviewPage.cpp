@@ -37,7 +37,8 @@ namespace obre {
 
 namespace {
 
-// How far past its edges a lit card may draw: 1.01 of the widest card, and a pixel.
+// How far past its sides a lit card may draw: grown to 1.01 about its centre, a card up to
+// 1,000 wide reaches 5 past each side, and its bounds a pixel more.
 constexpr int cardGrowthRoom = 6;
 
 // A part of the page other than the cards, 12 from the page's sides.
