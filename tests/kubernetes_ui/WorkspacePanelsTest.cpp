@@ -39,6 +39,7 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/HairlineOutline.h"
 
+#include <algorithm>
 #include <QAbstractItemModelTester>
 #include <QPaintEvent>
 #include <QPainter>
@@ -249,6 +250,22 @@ private slots:
             QEvent leave(QEvent::Leave);
             QCoreApplication::sendEvent(nodesCard, &leave);
             QTRY_COMPARE(edge(), atRest);
+
+            // A card at the row's end grows past the cards' grid too, its lit edge whole.
+            const QList<QPushButton *> row = view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard"));
+            QPushButton *last = *std::max_element(row.cbegin(), row.cend(), [](const QWidget *a, const QWidget *b) {
+                return a->geometry().right() < b->geometry().right();
+            });
+            QWidget *body = grid->parentWidget();
+            QCOMPARE(nodesCard->mapTo(body, QPoint(0, 0)).x(), 12); // the cards stay 12 from the page's side
+            const QPoint past = grid->mapTo(body, QPoint(last->geometry().right() + 1, last->geometry().center().y()));
+            const auto outerEdge = [&] { return body->grab().toImage().pixel(past); };
+            const QRgb outerAtRest = outerEdge();
+            QEnterEvent enterLast(QPointF(5, 5), QPointF(5, 5), last->mapToGlobal(QPointF(5, 5)));
+            QCoreApplication::sendEvent(last, &enterLast);
+            QTRY_VERIFY(outerEdge() != outerAtRest);
+            QCoreApplication::sendEvent(last, &leave);
+            QTRY_COMPARE(outerEdge(), outerAtRest);
         }
         // A card opens its kind's whole table: a filter typed before is cleared.
         view.state().setFilterText(QStringLiteral("gpu"));

@@ -37,6 +37,19 @@ namespace obre {
 
 namespace {
 
+// How far past its sides a lit card may draw: grown to 1.01 about its centre, a card up to
+// 1,000 wide reaches 5 past each side, and its bounds a pixel more.
+constexpr int cardGrowthRoom = 6;
+
+// A part of the page other than the cards, 12 from the page's sides.
+void addInset(QWidget *body, QWidget *part)
+{
+    auto *inset = new QVBoxLayout;
+    inset->setContentsMargins(cardGrowthRoom, 0, cardGrowthRoom, 0);
+    inset->addWidget(part);
+    static_cast<QVBoxLayout *>(body->layout())->addLayout(inset);
+}
+
 // Draws a card grown about its centre, so a lit card stands out a little from its neighbours.
 class CardGrowth : public QGraphicsEffect {
 public:
@@ -386,7 +399,8 @@ K8sOverviewPage::K8sOverviewPage(K8sWorkspaceState &state, QWidget *parent)
     setWidget(m_body);
     setBackground(m_body, background);
     auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(12, 12, 12, 12);
+    // 12 around the page; the cards' grid reaches into it by the room a lit card grows into.
+    column->setContentsMargins(12 - cardGrowthRoom, 12, 12 - cardGrowthRoom, 12);
     column->setSpacing(12);
 
     connect(m_pods, &K8sOverviewPods::countsChanged, this, [this] {
@@ -529,12 +543,14 @@ void K8sOverviewPage::makeNotice()
     noticeGrid->addWidget(m_noticeTitle, 0, 1);
     noticeGrid->addWidget(m_noticeDetail, 1, 1);
     noticeGrid->setColumnStretch(1, 1);
-    m_body->layout()->addWidget(m_notice);
+    addInset(m_body, m_notice);
     m_notice->ensurePolished();
 
+    // A lit card grows past its own edges, and its parent cuts off what it draws outside
+    // itself: the grid takes that room beside its cards.
     m_cardGrid = new QWidget(m_body);
     auto *cards = new QGridLayout(m_cardGrid);
-    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setContentsMargins(cardGrowthRoom, 0, cardGrowthRoom, 0);
     cards->setSpacing(8);
     m_body->layout()->addWidget(m_cardGrid);
     m_cardGrid->installEventFilter(this);
@@ -593,7 +609,7 @@ void K8sOverviewPage::makeEventsSection()
         {{}, QStringLiteral("REASON"), QStringLiteral("OBJECT"), QStringLiteral("MESSAGE"), QStringLiteral("AGE")},
         eventCellWidths(), 0, events, true));
     m_eventsTable = events;
-    m_body->layout()->addWidget(m_eventsSection);
+    addInset(m_body, m_eventsSection);
     // Hidden until it has events to show.
     m_eventsSection->setVisible(!m_state.clusterState().list<kube::KubeEvent>().isEmpty());
     m_eventsSection->ensurePolished();
@@ -606,7 +622,7 @@ void K8sOverviewPage::makeCrashSection()
     m_crashList = new K8sCrashLoopList(*m_pods, crashTable);
     m_crashList->setObjectName(QStringLiteral("K8sCrashLoopList"));
     crashTable->layout()->addWidget(m_crashList);
-    m_body->layout()->addWidget(m_crashSection);
+    addInset(m_body, m_crashSection);
     m_crashSection->ensurePolished();
 }
 
@@ -698,7 +714,7 @@ void K8sOverviewPage::placeCards()
     int need = 0;
     for (const Card &card : std::as_const(m_cards))
         need = std::max(need, card.button->layout()->minimumSize().width());
-    const int width = m_cardGrid->width();
+    const int width = m_cardGrid->width() - 2 * cardGrowthRoom;
     int columns = 1;
     for (const int candidate : {4, 2})
         if (candidate * need + (candidate - 1) * grid->horizontalSpacing() <= width) {
