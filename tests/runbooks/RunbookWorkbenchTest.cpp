@@ -1713,6 +1713,8 @@ private slots:
             texts << label->text();
         QCOMPARE(texts, QStringList({bench.project.metadata.name, u"Running\u2026"_s}));
         QVERIFY(cards(otherTab).isEmpty());
+        tab.resize(320, 400);
+        shot(tab, u"host-runbooks-in-flight"_s);
         bench.registry->cancel(run->executionId);
         QTRY_VERIFY_WITH_TIMEOUT(cards(tab).isEmpty(), runDeadlineMs);
     }
