@@ -198,6 +198,38 @@ private slots:
               R"({"name":"c","env":[{"name":"P","valueFrom":{"secretKeyRef":{"name":"s","key":"k"}}}],
                   "readinessProbe":{"httpGet":{"path":"/"}}})",
               R"({"name":"c","env":[{"name":"P"}],"readinessProbe":{}})");
+        reads("container: every modelled field kept", "Container",
+              R"({"name":"c","image":"nginx:1","command":["sh","-c"],"args":["run"],"env":[{"name":"A","value":"1"}],
+                  "ports":[{"containerPort":80,"name":"http","protocol":"TCP"}],
+                  "resources":{"requests":{"cpu":"100m"},"limits":{"memory":"1Gi"}},
+                  "volumeMounts":[{"name":"data","mountPath":"/data","readOnly":true}],
+                  "readinessProbe":{"initialDelaySeconds":1,"periodSeconds":2,"failureThreshold":3},
+                  "livenessProbe":{"periodSeconds":10},"startupProbe":{"failureThreshold":30}})",
+              R"({"name":"c","image":"nginx:1","command":["sh","-c"],"args":["run"],"env":[{"name":"A","value":"1"}],
+                  "ports":[{"containerPort":80,"name":"http","protocol":"TCP"}],
+                  "resources":{"requests":{"cpu":"100m"},"limits":{"memory":"1Gi"}},
+                  "volumeMounts":[{"name":"data","mountPath":"/data","readOnly":true}],
+                  "readinessProbe":{"initialDelaySeconds":1,"periodSeconds":2,"failureThreshold":3},
+                  "livenessProbe":{"periodSeconds":10},"startupProbe":{"failureThreshold":30}})");
+        fails("container: port number as text", "Container", R"({"name":"c","ports":[{"containerPort":"80"}]})",
+              "ports[0].containerPort");
+        fails("container: name null", "Container", R"({"name":null,"image":"x"})", "name");
+        reads("pod: each volume source kept", "Pod",
+              R"({"spec":{"volumes":[{"name":"a","hostPath":{"path":"/var","type":"Directory"}},
+                  {"name":"b","persistentVolumeClaim":{"claimName":"data","readOnly":true}},
+                  {"name":"c","projected":{"defaultMode":420,"sources":[]}},
+                  {"name":"d","nfs":{"server":"nfs.local","path":"/export"}},
+                  {"name":"e","emptyDir":{"medium":"Memory"}}]}})",
+              R"({"spec":{"volumes":[{"name":"a","hostPath":{"path":"/var"}},
+                  {"name":"b","persistentVolumeClaim":{"claimName":"data"}},
+                  {"name":"c","projected":{"defaultMode":420}},
+                  {"name":"d","nfs":{"server":"nfs.local","path":"/export"}},
+                  {"name":"e","emptyDir":{"medium":"Memory"}}]}})");
+        reads("status: running and waiting states with the previous one", "ContainerStatus",
+              R"({"name":"c","ready":false,"restartCount":4,"state":{"waiting":{"reason":"CrashLoopBackOff","message":"m"}},
+                  "lastState":{"running":{"startedAt":"2026-01-01T08:00:00Z"}}})",
+              R"({"name":"c","ready":false,"restartCount":4,"state":{"waiting":{"reason":"CrashLoopBackOff","message":"m"}},
+                  "lastState":{"running":{"startedAt":"2026-01-01T08:00:00Z"}}})");
         fails("container: env entry without name", "Container", R"({"name":"c","env":[{"value":"v"}]})", "env[0]");
         fails("container: command as one text", "Container", R"({"name":"c","command":"sh"})", "command");
         fails("container: readOnly as text", "Container", R"({"name":"c","volumeMounts":[{"readOnly":"true"}]})",

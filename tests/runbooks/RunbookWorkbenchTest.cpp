@@ -1682,6 +1682,43 @@ private slots:
         QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), std::nullopt);
     }
 
+    // A run on the host stands under IN FLIGHT once it has begun there, while the registry
+    // holds it, and on no other host's tab; it goes by the run's key for the host alone.
+    void hostTabShowsRunsInFlightThere()
+    {
+        Bench bench({RunbookPipelineStep::make(u"wait"_s, RunbookRuntime::bash, u"sleep 60\n"_s)});
+        const Session web = bench.addSession(u"web-1"_s, SessionType::ssh);
+        const Session other = bench.addSession(u"web-2"_s, SessionType::ssh);
+        const RunbookRightPanelTab::Services services{bench.app.get(), &bench.workspace, &bench.store,
+                                                      bench.registry.get(), bench.coordinator.get()};
+        RunbookRightPanelTab tab(web, services);
+        RunbookRightPanelTab otherTab(other, services);
+        const auto cards = [](const RunbookRightPanelTab &shown) {
+            QList<const QWidget *> out;
+            for (const QWidget *card : shown.findChildren<QWidget *>(u"inFlightRun"_s))
+                if (card->isVisibleTo(&shown))
+                    out << card;
+            return out;
+        };
+        QVERIFY(cards(tab).isEmpty());
+        // This computer runs the steps, under the host's id.
+        RunbookResolvedTarget onHost;
+        onHost.id = web.id;
+        onHost.displayName = web.name;
+        const auto run = bench.registry->start(bench.project, *bench.store.loadPipeline(bench.project), {onHost}, {},
+                                               std::nullopt, nullptr, false);
+        QTRY_COMPARE_WITH_TIMEOUT(cards(tab).size(), 1, runDeadlineMs);
+        QStringList texts;
+        for (const QLabel *label : cards(tab).first()->findChildren<QLabel *>())
+            texts << label->text();
+        QCOMPARE(texts, QStringList({bench.project.metadata.name, u"Running\u2026"_s}));
+        QVERIFY(cards(otherTab).isEmpty());
+        tab.resize(320, 400);
+        shot(tab, u"host-runbooks-in-flight"_s);
+        bench.registry->cancel(run->executionId);
+        QTRY_VERIFY_WITH_TIMEOUT(cards(tab).isEmpty(), runDeadlineMs);
+    }
+
     // A click on the row (not its pill) opens the project in the workbench and starts nothing;
     // the library link opens the workbench with no project; each row's badge names its stage.
     void hostTabRowAndLibraryNavigate()

@@ -78,10 +78,40 @@ RunbookRightPanelTab::RunbookRightPanelTab(Session host, Services services, QWid
     m_error->hide();
     m_column->addWidget(m_error);
     connect(services.projects, &RunbookProjectStore::projectsChanged, this, &RunbookRightPanelTab::rebuild);
-    connect(services.registry, &RunbookExecutionRegistry::liveExecutionsChanged, this, &RunbookRightPanelTab::rebuild);
+    connect(services.registry, &RunbookExecutionRegistry::liveExecutionsChanged, this,
+            &RunbookRightPanelTab::followLiveRuns);
     if (services.firstGenerationStore)
         connect(services.firstGenerationStore, &RunbookStore::changed, this, &RunbookRightPanelTab::rebuild);
+    followLiveRuns();
+}
+
+QList<std::shared_ptr<RunbookExecutionState>> RunbookRightPanelTab::inFlightRuns() const
+{
+    QList<std::shared_ptr<RunbookExecutionState>> inFlight;
+    for (const auto &run : m_services.registry->liveExecutions())
+        if (run->perTargetState().contains(m_host.id))
+            inFlight << run;
+    return inFlight;
+}
+
+// A run is listed from the registry as it starts, and reaches the host only once its executor
+// has begun there: each live run is followed, and the tab drawn again when the runs in flight
+// on the host are others than those it shows.
+void RunbookRightPanelTab::followLiveRuns()
+{
+    for (const auto &run : m_services.registry->liveExecutions())
+        connect(run.get(), &RunbookExecutionState::changed, this, &RunbookRightPanelTab::followInFlight,
+                Qt::UniqueConnection);
     rebuild();
+}
+
+void RunbookRightPanelTab::followInFlight()
+{
+    QList<QUuid> ids;
+    for (const auto &run : inFlightRuns())
+        ids << run->executionId;
+    if (ids != m_shownInFlight)
+        rebuild();
 }
 
 void RunbookRightPanelTab::rebuild()
@@ -127,10 +157,10 @@ void RunbookRightPanelTab::rebuild()
         }
     }
 
-    QList<std::shared_ptr<RunbookExecutionState>> inFlight;
-    for (const auto &run : m_services.registry->liveExecutions())
-        if (run->perTargetState().contains(m_host.id))
-            inFlight << run;
+    const QList<std::shared_ptr<RunbookExecutionState>> inFlight = inFlightRuns();
+    m_shownInFlight.clear();
+    for (const auto &run : inFlight)
+        m_shownInFlight << run->executionId;
     if (!inFlight.isEmpty()) {
         QVBoxLayout *running = section(stack);
         running->addWidget(sectionHeader(QStringLiteral("IN FLIGHT"), body));

@@ -13,6 +13,7 @@ namespace obre {
 class WindowModel;
 class RunbookChangeCoordinator;
 class RunbookExecutionRegistry;
+class RunbookExecutionState;
 class RunbookExecutor;
 class RunbookStore;
 class RunbookWorkspaceState;
@@ -46,6 +47,9 @@ public:
 
 private:
     void rebuild();
+    void followLiveRuns();
+    void followInFlight();
+    QList<std::shared_ptr<RunbookExecutionState>> inFlightRuns() const;
     QWidget *projectRow(const RunbookProject &project);
     QWidget *firstGenerationRow(const Runbook &runbook);
 
@@ -54,6 +58,7 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_content = nullptr;
     QLabel *m_error = nullptr;
+    QList<QUuid> m_shownInFlight;
 };
 
 } // namespace obre
