@@ -469,6 +469,51 @@ private slots:
         QCOMPARE(f.rowTexts(f.view->stepRows()), QStringList{u"verify.sh"_s});
     }
 
+    // A step's marker at the row's end: the amber 5-point dot while its editor text differs from
+    // the saved script, else the grey 3-point dot while it is open, else none; a row in rename
+    // shows none.
+    void stepMarkersTellUnsavedFromOpen()
+    {
+        ExplorerFixture f;
+        const QList<RunbookPipelineStep> steps{RunbookPipelineStep::make(u"edited"_s, RunbookRuntime::bash, u"df\n"_s),
+                                               RunbookPipelineStep::make(u"open"_s, RunbookRuntime::bash, u"du\n"_s),
+                                               RunbookPipelineStep::make(u"closed"_s, RunbookRuntime::bash, u"ls\n"_s)};
+        const RunbookProject p = f.create(u"P"_s, steps);
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.workspace.openStep(steps[1].id);
+        f.workspace.openStep(steps[0].id);
+        f.workspace.setStepDraft(steps[0].id, u"df -h\n"_s);
+        f.makeView();
+        f.settle();
+        // Each row's marker as "<size> <colour>", empty without one.
+        const auto markers = [&] {
+            QStringList out;
+            for (RunbookExplorerRow *row : f.view->stepRows()) {
+                QString marker;
+                for (QLabel *label : row->findChildren<QLabel *>())
+                    if (!label->pixmap().isNull() && label->width() <= 5 && label->text().isEmpty()) {
+                        const QImage image = label->pixmap().toImage();
+                        marker = u"%1 %2"_s.arg(label->width())
+                                     .arg(image.pixelColor(image.width() / 2, image.height() / 2).name().toUpper());
+                    }
+                out << marker;
+            }
+            return out;
+        };
+        QTRY_COMPARE(f.view->stepRows().size(), 3);
+        QCOMPARE(markers(), (QStringList{u"5 #F59E0B"_s, u"3 #6E6E6E"_s, QString()}));
+
+        // The saved script again: no longer unsaved, only open.
+        f.workspace.setStepDraft(steps[0].id, u"df\n"_s);
+        f.settle();
+        QTRY_COMPARE(markers(), (QStringList{u"3 #6E6E6E"_s, u"3 #6E6E6E"_s, QString()}));
+
+        f.view->beginRename(steps[1].id);
+        f.settle();
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QCOMPARE(markers(), (QStringList{u"3 #6E6E6E"_s, QString(), QString()}));
+    }
+
     // The add-script row opens the language pick without a target step; the picked language
     // appends an untitled step with its starter script, opens it and puts its title into rename.
     void pickFromTheAddRowAddsAStepInRename()
