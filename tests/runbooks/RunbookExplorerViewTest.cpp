@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 
@@ -467,6 +468,38 @@ private slots:
         QTest::keyClick(field, Qt::Key_Escape);
         QTRY_VERIFY(!f.view->findChild<QLineEdit *>(u"renameField"_s));
         QCOMPARE(f.rowTexts(f.view->stepRows()), QStringList{u"verify.sh"_s});
+    }
+
+    // Escape in the rename field ends the rename even where the explorer's column folds on
+    // Escape (the workbench unfolds it over the editor in a narrow window): the field's Escape is
+    // its own, and the column stays.
+    void escapeEndsTheRenameBeforeTheColumnFolds()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"P"_s, {RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s)});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        int folds = 0;
+        auto *fold = new QShortcut(QKeySequence(Qt::Key_Escape), f.view.get());
+        fold->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(fold, &QShortcut::activated, [&] { ++folds; });
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        f.view->beginRename(f.view->stepRows()[0]->property("stepId").toUuid());
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QLineEdit *field = f.view->findChild<QLineEdit *>(u"renameField"_s);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"-not-kept"_s);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!f.view->isRenaming());
+        QTRY_VERIFY(!f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QCOMPARE(folds, 0);
+        QCOMPARE(f.rowTexts(f.view->stepRows()), QStringList{u"check.sh"_s});
+
+        // Away from the field, Escape is the column's again.
+        f.view->stepRows()[0]->setFocus();
+        QTest::keyClick(f.view->stepRows()[0], Qt::Key_Escape);
+        QCOMPARE(folds, 1);
     }
 
     // A step's marker at the row's end: the amber 5-point dot while its editor text differs from
