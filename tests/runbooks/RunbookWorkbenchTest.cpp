@@ -2603,6 +2603,8 @@ private slots:
         QTRY_VERIFY(explorer->isVisible());
         QTRY_COMPARE(explorer->stepRows().size(), 1);
 
+        // A double click as the window system gives it: a click, then the second press.
+        QTest::mouseClick(explorer->stepRows()[0], Qt::LeftButton);
         QTest::mouseDClick(explorer->stepRows()[0], Qt::LeftButton);
         QTRY_VERIFY(explorer->findChild<QLineEdit *>(u"renameField"_s));
         QTest::qWait(2 * QApplication::doubleClickInterval());
