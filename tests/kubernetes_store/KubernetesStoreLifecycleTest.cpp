@@ -591,6 +591,28 @@ contexts:
         QVERIFY(nothing.isReady());
     }
 
+    // A connect of an id no saved cluster has says so once, as a warning with the id's first
+    // eight characters, and touches nothing: no runtime, no state, the id's connection log as
+    // it was.
+    void connectWithoutARecordOnlySaysSo()
+    {
+        LifecycleFixture f;
+        const QUuid unknown = QUuid::fromString(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000001}"));
+        f.diagnostics.record(unknown, K8sConnectionEventSeverity::info, QStringLiteral("Connect"),
+                             QStringLiteral("earlier"));
+        const qsizetype mark = K8sDebugLog::shared().entries().size();
+        run(f.store.connectCluster(unknown, true));
+        const QList<K8sDebugLog::Entry> lines = K8sDebugLog::shared().entries().mid(mark);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].message, QStringLiteral("[K8sConnect] aborted \u2014 no record for 0A1B2C3D"));
+        QCOMPARE(lines[0].level, K8sDebugLog::Level::warn);
+        QVERIFY(!f.store.runtime(unknown));
+        QVERIFY(!f.store.hasState(unknown));
+        const QList<K8sConnectionEvent> events = test::settle(f.diagnostics).events(unknown);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].message, QStringLiteral("earlier"));
+    }
+
     // Disconnecting a cluster that never connected still stops its engines and web UI, and
     // leaves it a state that says unknown and is not loading.
     void disconnectOfANeverConnectedCluster()

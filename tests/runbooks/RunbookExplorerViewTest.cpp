@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 
@@ -467,6 +468,83 @@ private slots:
         QTest::keyClick(field, Qt::Key_Escape);
         QTRY_VERIFY(!f.view->findChild<QLineEdit *>(u"renameField"_s));
         QCOMPARE(f.rowTexts(f.view->stepRows()), QStringList{u"verify.sh"_s});
+    }
+
+    // Escape in the rename field ends the rename even where the explorer's column folds on
+    // Escape (the workbench unfolds it over the editor in a narrow window): the field's Escape is
+    // its own, and the column stays.
+    void escapeEndsTheRenameBeforeTheColumnFolds()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"P"_s, {RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s)});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        int folds = 0;
+        auto *fold = new QShortcut(QKeySequence(Qt::Key_Escape), f.view.get());
+        fold->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(fold, &QShortcut::activated, [&] { ++folds; });
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        f.view->beginRename(f.view->stepRows()[0]->property("stepId").toUuid());
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QLineEdit *field = f.view->findChild<QLineEdit *>(u"renameField"_s);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"-not-kept"_s);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!f.view->isRenaming());
+        QTRY_VERIFY(!f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QCOMPARE(folds, 0);
+        QCOMPARE(f.rowTexts(f.view->stepRows()), QStringList{u"check.sh"_s});
+
+        // Away from the field, Escape is the column's again.
+        f.view->stepRows()[0]->setFocus();
+        QTest::keyClick(f.view->stepRows()[0], Qt::Key_Escape);
+        QCOMPARE(folds, 1);
+    }
+
+    // A step's marker at the row's end: the amber 5-point dot while its editor text differs from
+    // the saved script, else the grey 3-point dot while it is open, else none; a row in rename
+    // shows none.
+    void stepMarkersTellUnsavedFromOpen()
+    {
+        ExplorerFixture f;
+        const QList<RunbookPipelineStep> steps{RunbookPipelineStep::make(u"edited"_s, RunbookRuntime::bash, u"df\n"_s),
+                                               RunbookPipelineStep::make(u"open"_s, RunbookRuntime::bash, u"du\n"_s),
+                                               RunbookPipelineStep::make(u"closed"_s, RunbookRuntime::bash, u"ls\n"_s)};
+        const RunbookProject p = f.create(u"P"_s, steps);
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.workspace.openStep(steps[1].id);
+        f.workspace.openStep(steps[0].id);
+        f.workspace.setStepDraft(steps[0].id, u"df -h\n"_s);
+        f.makeView();
+        f.settle();
+        // Each row's marker as "<size> <colour>", empty without one.
+        const auto markers = [&] {
+            QStringList out;
+            for (RunbookExplorerRow *row : f.view->stepRows()) {
+                QString marker;
+                for (QLabel *label : row->findChildren<QLabel *>())
+                    if (!label->pixmap().isNull() && label->width() <= 5 && label->text().isEmpty()) {
+                        const QImage image = label->pixmap().toImage();
+                        marker = u"%1 %2"_s.arg(label->width())
+                                     .arg(image.pixelColor(image.width() / 2, image.height() / 2).name().toUpper());
+                    }
+                out << marker;
+            }
+            return out;
+        };
+        QTRY_COMPARE(f.view->stepRows().size(), 3);
+        QCOMPARE(markers(), (QStringList{u"5 #F59E0B"_s, u"3 #6E6E6E"_s, QString()}));
+
+        // The saved script again: no longer unsaved, only open.
+        f.workspace.setStepDraft(steps[0].id, u"df\n"_s);
+        f.settle();
+        QTRY_COMPARE(markers(), (QStringList{u"3 #6E6E6E"_s, u"3 #6E6E6E"_s, QString()}));
+
+        f.view->beginRename(steps[1].id);
+        f.settle();
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QCOMPARE(markers(), (QStringList{u"3 #6E6E6E"_s, QString(), QString()}));
     }
 
     // The add-script row opens the language pick without a target step; the picked language

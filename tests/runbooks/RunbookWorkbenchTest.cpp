@@ -2619,6 +2619,47 @@ private slots:
         QVERIFY(targets->isVisible());
     }
 
+    // In a narrow workbench the explorer unfolded over the editor folds when a step is opened
+    // from it, but a double click on a step renames it there: the explorer stays for the field.
+    void doubleClickRenamesInAnUnfoldedExplorer()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"uptime\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        QWidget host;
+        auto *hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        RunbookWorkspaceView *view = bench.view().release();
+        hostLayout->addWidget(view);
+        host.resize(683, 650);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QTRY_VERIFY(bench.layout.isNarrow());
+        auto *explorer = qobject_cast<RunbookExplorerView *>(view->explorer());
+        QVERIFY(explorer);
+        view->explorerRail()->button()->click();
+        QTRY_VERIFY(explorer->isVisible());
+        QTRY_COMPARE(explorer->stepRows().size(), 1);
+
+        // A double click as the window system gives it: a click, then the second press.
+        QTest::mouseClick(explorer->stepRows()[0], Qt::LeftButton);
+        QTest::mouseDClick(explorer->stepRows()[0], Qt::LeftButton);
+        QTRY_VERIFY(explorer->findChild<QLineEdit *>(u"renameField"_s));
+        QTest::qWait(2 * QApplication::doubleClickInterval());
+        QVERIFY(explorer->isVisible());
+        QVERIFY(explorer->isRenaming());
+        QLineEdit *field = explorer->findChild<QLineEdit *>(u"renameField"_s);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!explorer->isRenaming());
+        QVERIFY(explorer->isVisible());
+
+        // A single click opens the step and folds the explorer to show it.
+        QTRY_COMPARE(explorer->stepRows().size(), 1);
+        QTest::mouseClick(explorer->stepRows()[0], Qt::LeftButton);
+        QTRY_VERIFY(!explorer->isVisible());
+        QCOMPARE(bench.workspace.activeStepId(), std::optional(view->model().pipeline().steps[0].id));
+    }
+
     // The search over every runbook from the palette: typing finds a script line in another
     // runbook and Return opens that runbook at that step. The language picker from the palette
     // changes the active step's language; without an active step it does not open.

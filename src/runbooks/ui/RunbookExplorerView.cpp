@@ -852,6 +852,13 @@ bool RunbookExplorerView::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_listScroll && watched == m_listScroll->viewport() && event->type() == QEvent::Resize)
         buildVisibleRows();
+    // The field claims its Escape before any shortcut does: the workbench folds an unfolded
+    // explorer on Escape, which would leave the rename open.
+    if (watched == m_renameField && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
     if (watched == m_renameField && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         endRename();

@@ -24,11 +24,13 @@
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkbenchModel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,13 +102,20 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
         std::nullopt, this);
     m_explorerRail->hide();
     row->addWidget(m_explorerRail);
-    // A step opened from the explorer unfolded over the editor folds it again, to show the step.
+    // A step opened from the explorer unfolded over the editor folds it again, to show the step;
+    // only once a double click's time has passed without a rename, since the second click of a
+    // double click renames the step in the explorer.
     m_explorer = new RunbookExplorerView({m_model->explorer(), app.navigation(), *m_services.coordinator,
                                           *m_services.layout, app.services().audit,
                                           m_services.registry->executionsFolder(), m_services.registry},
-                                         [&workspace, &layout](const QUuid &stepId) {
+                                         [this, &workspace, &layout](const QUuid &stepId) {
                                              workspace.openStep(stepId);
-                                             layout.setExplorerShown(false);
+                                             QTimer::singleShot(QApplication::doubleClickInterval(), this,
+                                                                [this, &layout] {
+                                                                    const auto *explorer = qobject_cast<RunbookExplorerView *>(m_explorer);
+                                                                    if (explorer && !explorer->isRenaming())
+                                                                        layout.setExplorerShown(false);
+                                                                });
                                          },
                                          this);
     m_explorer->setFixedWidth(m_explorerWidth);
