@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHashFunctions>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -39,6 +40,10 @@ struct PromptFingerprint {
 
     bool operator==(const PromptFingerprint &) const = default;
 };
+inline size_t qHash(const PromptFingerprint &fingerprint, size_t seed = 0)
+{
+    return qHash(fingerprint.bytes, seed);
+}
 
 // One OSC 133 shell-integration mark.
 struct ShellIntegrationMarker {

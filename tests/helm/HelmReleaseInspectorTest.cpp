@@ -389,8 +389,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.historyState().phase, HelmTextState::Phase::failed, inspectorHang);
         QVERIFY(model.historyState().message.contains(u"no revision 9"_s));
 
-        // A cancelled confirmation: nothing to report.
+        // A cancelled confirmation: nothing to report, and the history the user chose from stays.
+        m_helm.setCanned({{u"history"_s, helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n3\tMon Jan  1 10:00:00 2024\tdeployed\tweb-1\t1.0\tInstall\n"_s)}});
+        model.refreshRelease();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isRefreshing() && loaded(model), inspectorHang);
+        w->events.clear();
+        const HistoryState shown = model.historyState();
+        QCOMPARE(shown.revisions.size(), 1);
         w->confirm = false;
+        const int runs = m_helm.runs().size();
+        model.rollback(2);
+        QTRY_VERIFY_WITH_TIMEOUT(model.historyState().phase != HelmTextState::Phase::loading, inspectorHang);
+        QCOMPARE(model.historyState().phase, HelmTextState::Phase::loaded);
+        QCOMPARE(model.historyState().revisions, shown.revisions);
+        QCOMPARE(m_helm.runs().size(), runs);
         model.uninstallRelease();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isUninstalling(), inspectorHang);
         QVERIFY(!model.uninstallError());

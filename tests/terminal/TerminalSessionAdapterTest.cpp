@@ -70,6 +70,41 @@ private slots:
         terminal.sendToChild("ignored");
     }
 
+    // The tab's own connection is the bottom layer: the local shell for a local session, the
+    // saved host (and user, when one is saved) for every other type.
+    void transportLayerFollowsTheSessionType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("local") << int(SessionType::local) << "ops" << "local";
+        QTest::newRow("ssh without user") << int(SessionType::ssh) << "" << "ssh:@db1";
+        QTest::newRow("telnet") << int(SessionType::telnet) << "ops" << "ssh:ops@db1";
+    }
+    void transportLayerFollowsTheSessionType()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, user);
+        QFETCH(QString, display);
+        CredentialsFixture credentials;
+        Session session;
+        session.host = "db1";
+        session.username = user;
+        session.type = SessionType(type);
+        PasswordAwareTerminalView view;
+        QList<TerminalContextStack> stacks;
+        attachRemoteFeatures(
+            *view.terminalSession(), session, [&](const TerminalContextStack &s) { stacks << s; }, credentials.store,
+            credentials.defaults, [] { return nullptr; });
+        QCOMPARE(stacks.size(), 1);
+        const RuntimeContext &transport = stacks[0].transport;
+        QCOMPARE(transport.kind.displayForm(), display);
+        if (user.isEmpty())
+            QCOMPARE(transport.kind.user, std::nullopt);
+        QVERIFY(transport.aliases.isEmpty() && transport.signalSet.isEmpty() && !transport.confirmedAtSeq);
+        QCOMPARE(stacks[0].sessionId, session.id);
+    }
+
     void tabViewsCarryTheCoordinatorAndTheSudoFiller()
     {
         const test::ConsoleDiagnosticsScope routing;

@@ -199,12 +199,13 @@ void HelmReleaseInspectorModel::rollback(qint64 revision)
 {
     if (m_key.isEmpty())
         return;
+    HistoryState before = m_history;
     m_history = {HelmTextState::Phase::loading, {}, {}};
     emit changed();
-    QCoro::connect(runRollback(m_generation, revision), this, [] {});
+    QCoro::connect(runRollback(m_generation, revision, std::move(before)), this, [] {});
 }
 
-QCoro::Task<> HelmReleaseInspectorModel::runRollback(quint64 generation, qint64 revision)
+QCoro::Task<> HelmReleaseInspectorModel::runRollback(quint64 generation, qint64 revision, HistoryState before)
 {
     const QPointer<HelmReleaseInspectorModel> self(this);
     const QUuid clusterId = m_cluster.id;
@@ -214,7 +215,10 @@ QCoro::Task<> HelmReleaseInspectorModel::runRollback(quint64 generation, qint64 
     const bool shown = self && generation == m_generation;
     if (error) {
         if (shown) {
-            m_history = {HelmTextState::Phase::failed, {}, error->description()};
+            // A cancelled confirmation changed nothing: the list the user chose from comes back.
+            m_history = error->kind == HelmError::Kind::declined
+                ? std::move(before)
+                : HistoryState{HelmTextState::Phase::failed, {}, error->description()};
             emit changed();
         }
         co_return;

@@ -90,7 +90,7 @@ private:
     QCoro::Task<> loadHistory(quint64 generation);
     QCoro::Task<> runUpgrade(quint64 generation, QString values);
     QCoro::Task<> runRefresh(quint64 generation);
-    QCoro::Task<> runRollback(quint64 generation, qint64 revision);
+    QCoro::Task<> runRollback(quint64 generation, qint64 revision, HistoryState before);
     QCoro::Task<> runUninstall(quint64 generation);
 
     HelmReleaseDataService &m_service;
