@@ -625,6 +625,29 @@ private slots:
         saveShot(surface, "automation-run-stopped");
     }
 
+    // Ctrl+Shift+. stops the run only while it runs: once the run has settled the key is no
+    // longer the surface's, and the window's other use of it (leaving a modal) gets it alone.
+    void stopKeyGoesWithTheRunningRun()
+    {
+        AutomationFixture f;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *surface = new OperationRunSurfaceView(f.inspection(), *f.store, &window);
+        column->addWidget(surface);
+        int others = 0;
+        auto *other = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+.")), &window);
+        other->setContext(Qt::WindowShortcut);
+        connect(other, &QShortcut::activated, &window, [&others] { ++others; });
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        f.store->startRun(f.inspection());
+        f.store->stop();
+        QTRY_VERIFY(surface->findChild<QWidget *>("stopPlaceholder"));
+        QTest::keyClick(&window, Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(others, 1);
+    }
+
     // The status line's texts stand on one baseline, running and settled: the title, the
     // stopwatch (then the duration) and the Stop button's text.
     void statusLineTextsShareABaseline()

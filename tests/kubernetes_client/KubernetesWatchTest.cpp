@@ -204,6 +204,39 @@ private slots:
         QVERIFY(QTest::qWaitFor(connected, watchHang));
     }
 
+    // The stream asks, in this order, for a watch that the server ends after 290 s, with
+    // bookmarks, from the list's version; a label selector comes last, only when given.
+    void streamQuery_data()
+    {
+        QTest::addColumn<std::optional<QString>>("selector");
+        QTest::newRow("no selector") << std::optional<QString>();
+        QTest::newRow("selector") << std::optional<QString>("app=web");
+    }
+    void streamQuery()
+    {
+        QFETCH(std::optional<QString>, selector);
+        K8sServerFixture server;
+        const std::unique_ptr<KubernetesAPIClient> client = server.client();
+        RecordingQueue queue;
+        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue}};
+        const auto handle =
+            engine.watch<kube::Pod>("/api/v1/pods", std::nullopt, selector, [](K8sWatchBatch<kube::Pod> &&) { });
+        QVERIFY(QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang));
+        const QString version = *engine.resourceVersion(KubernetesWatchEngine::watchKey("/api/v1/pods", {}, selector));
+        QList<QPair<QString, QString>> expected{{"watch", "true"},
+                                                {"timeoutSeconds", "290"},
+                                                {"allowWatchBookmarks", "true"},
+                                                {"resourceVersion", version}};
+        if (selector)
+            expected.append({"labelSelector", *selector});
+        QList<QList<QPair<QString, QString>>> streams;
+        for (const HttpRequest &request : server.server.http().requests())
+            if (request.path == "/api/v1/pods" && request.query.hasQueryItem("watch"))
+                streams.append(request.query.queryItems(QUrl::FullyDecoded));
+        const QList<QList<QPair<QString, QString>>> one{expected};
+        QCOMPARE(streams, one);
+    }
+
     // The watch lists once and follows from the list's version: the objects arrive as a list,
     // not replayed as ADDED; then each change arrives once, in order.
     void listThenEvents()

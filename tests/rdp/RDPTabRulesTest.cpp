@@ -252,6 +252,9 @@ private slots:
         retry.connect(config, QString());
         rig.drivers.last()->onEvent(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::tcpConnectionFailure)));
         QCOMPARE(rig.audit.recentEvents().first().action, QStringLiteral("rdp_session_connect_failed"));
+        // The retry's engine starts from idle: its connect is audited as a new start.
+        QCOMPARE(rig.audit.recentEvents().at(1).action, QStringLiteral("rdp_session_connect_started"));
+        QCOMPARE(rig.actions().count(QStringLiteral("rdp_session_connect_started")), 2);
         QCOMPARE(rig.audit.recentEvents().first().errorMessage, std::optional(QStringLiteral("TCP connection failed")));
         QCOMPARE(rig.dots.last().second, std::optional(Dot::disconnected));
         const qsizetype before = rig.audit.recentEvents().size();

@@ -1972,6 +1972,54 @@ private slots:
         QCOMPARE(bench.workspace.collapsedExplorerSections(), EnumSet<Section>{Section::problems});
     }
 
+    // The commands of the editor and the terminal: save all writes the drafts to the file,
+    // reopen brings the closed steps back newest first, clear empties the terminal, search
+    // only ever shows, run opens the review, the language command the picker of the step.
+    void paletteEditorAndTerminalCommands()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s),
+                     RunbookPipelineStep::make(u"two"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        RunbookWorkbenchModel &model = view->model();
+        const QUuid one = model.pipeline().steps.at(0).id;
+        const QUuid two = model.pipeline().steps.at(1).id;
+
+        bench.workspace.setStepDraft(one, u"echo kept\n"_s);
+        model.handlePaletteCommand(u"saveAll"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.store.loadPipeline(bench.project)->steps.first().script, u"echo kept\n"_s,
+                                  editorPageDeadline);
+
+        bench.workspace.openStep(one);
+        bench.workspace.openStep(two);
+        bench.workspace.closeStep(one);
+        bench.workspace.closeStep(two);
+        model.handlePaletteCommand(u"reopenTab"_s);
+        QCOMPARE(bench.workspace.activeStepId(), two);
+        model.handlePaletteCommand(u"reopenTab"_s);
+        QCOMPARE(bench.workspace.activeStepId(), one);
+
+        model.handlePaletteCommand(u"runbookLanguage"_s);
+        QVERIFY(bench.workspace.isLanguagePickerVisible());
+        QCOMPARE(bench.workspace.languagePickerTargetStepId(), std::optional(one));
+        bench.workspace.setLanguagePickerVisible(false);
+
+        bench.workspace.setTerminalLines(
+            {RunbookWorkspaceState::TerminalLine{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), u"$ ls"_s}});
+        model.handlePaletteCommand(u"clearTerminal"_s);
+        QVERIFY(bench.workspace.terminalLines().isEmpty());
+
+        for (int i = 0; i < 2; ++i) {
+            model.handlePaletteCommand(u"globalSearch"_s);
+            QVERIFY(bench.workspace.isGlobalSearchVisible());
+        }
+
+        QVERIFY(!bench.workspace.workbenchOverlay());
+        model.handlePaletteCommand(u"run"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.workspace.workbenchOverlay(), editorPageDeadline);
+    }
+
     // Welcome → New Runbook (or the new-runbook request) → the page; Create makes the project with the language's starter
     // and opens it; a blank name does nothing; Cancel returns to where it was.
     void newRunbookPage()
