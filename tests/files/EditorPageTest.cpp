@@ -16,6 +16,7 @@
 #include "sftp/ui/RemoteFileEditorView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -686,6 +687,38 @@ private slots:
         QCOMPARE(outline->shownColor(), QColor(52, 55, 63, 102));
         reveal->setEnabled(false);
         QCOMPARE(outline->shownColor(), QColor(52, 55, 63, 51));
+    }
+
+    // A deep folder is shortened in its middle to the room the buttons leave it; the toolbar
+    // never grows past a narrow tab, and a wide one shows the folder whole.
+    void aLongFolderGivesWayToTheButtons()
+    {
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        for (int i = 0; i < 8; ++i)
+            folder += QStringLiteral("/nested-folder-level-%1").arg(i);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/notes.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
+        view.resize(640, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.width(), 640);
+        auto *shown = view.findChild<QLabel *>(QStringLiteral("folderPath"));
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->text().contains(QChar(0x2026)));
+        QVERIFY(shown->text().startsWith(dir.path().left(4)));
+        QVERIFY(shown->text().endsWith(QStringLiteral("level-7")));
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            QVERIFY2(button->mapTo(&view, QPoint(button->width(), 0)).x() <= view.width(), qPrintable(button->text()));
+
+        view.resize(1800, 300);
+        QTRY_COMPARE(shown->text(), folder);
     }
 
     // A page made ahead of time loads while hidden, goes to the next file opened, and another

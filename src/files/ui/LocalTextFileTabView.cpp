@@ -5,6 +5,7 @@
 #include "files/editor/ui/EditorHostView.h"
 #include "files/ui/RevealInFileManager.h"
 #include "platform/ExternalOpener.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/ProgressArc.h"
@@ -178,12 +179,12 @@ QWidget *LocalTextFileTabView::makeToolbar()
     nameRow->addWidget(m_readOnlyBadge);
     nameRow->addStretch();
     titleColumn->addLayout(nameRow);
-    auto *folder = new QLabel(bar);
+    // A long folder gives way to the buttons and is shortened in its middle.
+    auto *folder = new ElidedLabel(bar);
     folder->setObjectName(u"folderPath"_s);
     folder->setStyleSheet(u"color: #A0A0A0; font-size: 10px;"_s);
-    const QString folderText = m_path ? QFileInfo(*m_path).absolutePath() : QString();
-    folder->setText(folder->fontMetrics().elidedText(folderText, Qt::ElideMiddle, 420));
-    folder->setToolTip(folderText);
+    folder->setElideMode(Qt::ElideMiddle);
+    folder->setFullText(m_path ? QFileInfo(*m_path).absolutePath() : QString());
     titleColumn->addWidget(folder);
     row->addLayout(titleColumn);
     row->addStretch(1);
