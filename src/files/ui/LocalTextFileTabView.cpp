@@ -167,9 +167,11 @@ QWidget *LocalTextFileTabView::makeToolbar()
     titleColumn->setSpacing(2);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    auto *name = new QLabel(m_path ? QFileInfo(*m_path).fileName() : u"Untitled"_s, bar);
+    // A long name ends in "…" rather than push the buttons out of the tab.
+    auto *name = new ElidedLabel(bar);
     name->setObjectName(u"fileName"_s);
     name->setStyleSheet(u"color: #E8E8E8; font-size: 13px; font-weight: 600;"_s);
+    name->setFullText(m_path ? QFileInfo(*m_path).fileName() : u"Untitled"_s);
     nameRow->addWidget(name);
     m_dirtyDot = new DirtyDot(bar);
     nameRow->addWidget(m_dirtyDot, 0, Qt::AlignVCenter);
