@@ -16,6 +16,7 @@
 #include "sftp/ui/RemoteFileEditorView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -686,6 +687,45 @@ private slots:
         QCOMPARE(outline->shownColor(), QColor(52, 55, 63, 102));
         reveal->setEnabled(false);
         QCOMPARE(outline->shownColor(), QColor(52, 55, 63, 51));
+    }
+
+    // A deep folder is shortened in its middle and a long name at its end, to the room the
+    // buttons leave them; the toolbar never grows past a narrow tab, and a wide one shows both
+    // whole.
+    void aLongFolderGivesWayToTheButtons()
+    {
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        for (int i = 0; i < 8; ++i)
+            folder += QStringLiteral("/nested-folder-level-%1").arg(i);
+        QVERIFY(QDir().mkpath(folder));
+        const QString fileName = QStringLiteral("notes-from-the-quarterly-capacity-planning-review.txt");
+        const QString path = folder + u'/' + fileName;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
+        view.resize(640, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.width(), 640);
+        auto *shown = view.findChild<QLabel *>(QStringLiteral("folderPath"));
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->text().contains(QChar(0x2026)));
+        QVERIFY(shown->text().startsWith(dir.path().left(4)));
+        QVERIFY(shown->text().endsWith(QStringLiteral("level-7")));
+        auto *name = view.findChild<QLabel *>(QStringLiteral("fileName"));
+        QVERIFY(name);
+        QVERIFY(name->text().startsWith(QStringLiteral("notes-")));
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            QVERIFY2(button->mapTo(&view, QPoint(button->width(), 0)).x() <= view.width(), qPrintable(button->text()));
+
+        view.resize(1800, 300);
+        QTRY_COMPARE(shown->text(), folder);
+        QCOMPARE(name->text(), fileName);
     }
 
     // A page made ahead of time loads while hidden, goes to the next file opened, and another

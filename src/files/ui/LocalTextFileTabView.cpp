@@ -5,6 +5,7 @@
 #include "files/editor/ui/EditorHostView.h"
 #include "files/ui/RevealInFileManager.h"
 #include "platform/ExternalOpener.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/ProgressArc.h"
@@ -166,9 +167,11 @@ QWidget *LocalTextFileTabView::makeToolbar()
     titleColumn->setSpacing(2);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    auto *name = new QLabel(m_path ? QFileInfo(*m_path).fileName() : u"Untitled"_s, bar);
+    // A long name ends in "…" rather than push the buttons out of the tab.
+    auto *name = new ElidedLabel(bar);
     name->setObjectName(u"fileName"_s);
     name->setStyleSheet(u"color: #E8E8E8; font-size: 13px; font-weight: 600;"_s);
+    name->setFullText(m_path ? QFileInfo(*m_path).fileName() : u"Untitled"_s);
     nameRow->addWidget(name);
     m_dirtyDot = new DirtyDot(bar);
     nameRow->addWidget(m_dirtyDot, 0, Qt::AlignVCenter);
@@ -178,12 +181,12 @@ QWidget *LocalTextFileTabView::makeToolbar()
     nameRow->addWidget(m_readOnlyBadge);
     nameRow->addStretch();
     titleColumn->addLayout(nameRow);
-    auto *folder = new QLabel(bar);
+    // A long folder gives way to the buttons and is shortened in its middle.
+    auto *folder = new ElidedLabel(bar);
     folder->setObjectName(u"folderPath"_s);
     folder->setStyleSheet(u"color: #A0A0A0; font-size: 10px;"_s);
-    const QString folderText = m_path ? QFileInfo(*m_path).absolutePath() : QString();
-    folder->setText(folder->fontMetrics().elidedText(folderText, Qt::ElideMiddle, 420));
-    folder->setToolTip(folderText);
+    folder->setElideMode(Qt::ElideMiddle);
+    folder->setFullText(m_path ? QFileInfo(*m_path).absolutePath() : QString());
     titleColumn->addWidget(folder);
     row->addLayout(titleColumn);
     row->addStretch(1);
