@@ -8,6 +8,7 @@
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QCoroFuture>
 #include <QComboBox>
@@ -283,6 +284,34 @@ private slots:
         QTest::keyClicks(popover->search(), QStringLiteral("/"));
         QVERIFY(popover->emptyLabel()->isVisibleTo(popover) && !popover->list()->isVisibleTo(popover));
         QCOMPARE(popover->emptyLabel()->text(), QStringLiteral("No matches"));
+        popover->hide();
+    }
+
+    // A role's name keeps to one line: a long one is shortened within the popover's width
+    // instead of widening the list beyond it.
+    void aLongRoleNameIsShortenedInItsRow()
+    {
+        RBACRolePicker picker(false);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const QString name = QStringLiteral("read-") + QString(200, u'x');
+        picker.setOptions({{"Role", name}});
+        picker.setSelection(Role{"Role", name});
+        picker.openPopover();
+        RBACPickerPopover *popover = picker.popover();
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        auto *row = popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:Role/") + name);
+        QVERIFY(row);
+        QTRY_VERIFY(row->width() <= popover->list()->viewport()->width());
+        QVERIFY(!popover->list()->horizontalScrollBar()->isVisible());
+        auto *label = row->findChild<ElidedLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->fullText(), name);
+        QVERIFY(label->text().endsWith(QStringLiteral("\u2026")));
+        QVERIFY(label->geometry().right() < row->width());
+        // The tick of the chosen row still shows beside it.
+        auto *tick = row->findChild<QLabel *>(QStringLiteral("RBACChosenMark"));
+        QVERIFY(tick && tick->geometry().right() < row->width());
         popover->hide();
     }
 
