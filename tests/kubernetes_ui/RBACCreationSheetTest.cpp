@@ -312,6 +312,7 @@ private slots:
         // The tick of the chosen row still shows beside it.
         auto *tick = row->findChild<QLabel *>(QStringLiteral("RBACChosenMark"));
         QVERIFY(tick && tick->geometry().right() < row->width());
+        saveShot(*popover, QStringLiteral("rbac-role-long-name"));
         popover->hide();
     }
 
