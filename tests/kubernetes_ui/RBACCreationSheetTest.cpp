@@ -235,6 +235,15 @@ private slots:
         picker.resize(300, 90);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        // Nothing loaded yet: said so, whatever is typed.
+        picker.openPopover();
+        for (const QString &typed : {QString(), QStringLiteral("ci")}) {
+            picker.popover()->search()->setText(typed);
+            QVERIFY(picker.popover()->emptyLabel()->isVisibleTo(picker.popover()));
+            QCOMPARE(picker.popover()->emptyLabel()->text(), QStringLiteral("No service accounts loaded"));
+        }
+        picker.popover()->search()->clear();
+        picker.popover()->hide();
         picker.setOptions({{"builder", "team-a"}, {"agent", "kube-system"}, {"ci", "team-a"}});
         int changes = 0;
         connect(&picker, &RBACServiceAccountPicker::selectionChanged, this, [&changes] { ++changes; });
