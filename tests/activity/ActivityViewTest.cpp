@@ -1131,6 +1131,57 @@ private slots:
         obre::test::saveShot(view, "activity-cards-large-figures");
     }
 
+    // A card sets its filter and a second press clears it; a card of another category
+    // replaces the category. "Total Events" and the clear button empty every filter and leave
+    // the sort order as it was.
+    void summaryCardsAndClearButtonSetTheFilters()
+    {
+        Fixture f;
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto press = [&view](const QString &name) {
+            auto *button = view.findChild<QAbstractButton *>(name);
+            QVERIFY2(button, qPrintable(name));
+            button->click();
+        };
+        using R = ActivityTimeRange;
+        press(QStringLiteral("card.Today"));
+        QCOMPARE(view.filters().timeRange, R::today);
+        press(QStringLiteral("card.Today"));
+        QCOMPARE(view.filters().timeRange, R::all);
+        press(QStringLiteral("card.Failures"));
+        QCOMPARE(view.filters().result, std::optional(AuditResult::failure));
+        press(QStringLiteral("card.Runbook Events"));
+        press(QStringLiteral("card.Security Events"));
+        QCOMPARE(view.filters().category, std::optional(AuditCategory::security));
+        press(QStringLiteral("card.Runbook Events"));
+        QCOMPARE(view.filters().category, std::optional(AuditCategory::runbook));
+        press(QStringLiteral("card.Runbook Events"));
+        QCOMPARE(view.filters().category, std::nullopt);
+        QCOMPARE(view.filters().result, std::optional(AuditResult::failure)); // the other filters stay
+        press(QStringLiteral("card.Failures"));
+        QCOMPARE(view.filters().result, std::nullopt);
+
+        auto *clear = view.findChild<QAbstractButton *>(QStringLiteral("clearFilters"));
+        QVERIFY(clear);
+        QCOMPARE(clear->toolTip(), QStringLiteral("Clear all filters"));
+        auto *sort = view.findChild<QToolButton *>(QStringLiteral("sort"));
+        QVERIFY(sort);
+        view.setSort(ActivitySortColumn::date, false);
+        for (const QString &reset : {QStringLiteral("clearFilters"), QStringLiteral("card.Total Events")}) {
+            view.setFilters({QStringLiteral("ssh"), AuditCategory::tunnel, AuditSeverity::warning, AuditResult::denied,
+                             R::week});
+            press(reset);
+            QVERIFY2(view.filters() == ActivityViewFilters{}, qPrintable(reset));
+            QCOMPARE(sort->text(), QStringLiteral("Oldest First"));
+        }
+        press(QStringLiteral("clearFilters")); // nothing set: nothing changes
+        QVERIFY(view.filters() == ActivityViewFilters{});
+    }
+
     // An active filter's menu turns its symbol and text amber; its chevron stays grey, and the
     // text is the filter's name alone.
     void filterMenuChevronStaysGreyWhileActive()

@@ -8,6 +8,7 @@
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QCoroFuture>
 #include <QComboBox>
@@ -234,6 +235,15 @@ private slots:
         picker.resize(300, 90);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        // Nothing loaded yet: said so, whatever is typed.
+        picker.openPopover();
+        for (const QString &typed : {QString(), QStringLiteral("ci")}) {
+            picker.popover()->search()->setText(typed);
+            QVERIFY(picker.popover()->emptyLabel()->isVisibleTo(picker.popover()));
+            QCOMPARE(picker.popover()->emptyLabel()->text(), QStringLiteral("No service accounts loaded"));
+        }
+        picker.popover()->search()->clear();
+        picker.popover()->hide();
         picker.setOptions({{"builder", "team-a"}, {"agent", "kube-system"}, {"ci", "team-a"}});
         int changes = 0;
         connect(&picker, &RBACServiceAccountPicker::selectionChanged, this, [&changes] { ++changes; });
@@ -283,6 +293,35 @@ private slots:
         QTest::keyClicks(popover->search(), QStringLiteral("/"));
         QVERIFY(popover->emptyLabel()->isVisibleTo(popover) && !popover->list()->isVisibleTo(popover));
         QCOMPARE(popover->emptyLabel()->text(), QStringLiteral("No matches"));
+        popover->hide();
+    }
+
+    // A role's name keeps to one line: a long one is shortened within the popover's width
+    // instead of widening the list beyond it.
+    void aLongRoleNameIsShortenedInItsRow()
+    {
+        RBACRolePicker picker(false);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const QString name = QStringLiteral("read-") + QString(200, u'x');
+        picker.setOptions({{"Role", name}});
+        picker.setSelection(Role{"Role", name});
+        picker.openPopover();
+        RBACPickerPopover *popover = picker.popover();
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        auto *row = popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:Role/") + name);
+        QVERIFY(row);
+        QTRY_VERIFY(row->width() <= popover->list()->viewport()->width());
+        QVERIFY(!popover->list()->horizontalScrollBar()->isVisible());
+        auto *label = row->findChild<ElidedLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->fullText(), name);
+        QVERIFY(label->text().endsWith(QStringLiteral("\u2026")));
+        QVERIFY(label->geometry().right() < row->width());
+        // The tick of the chosen row still shows beside it.
+        auto *tick = row->findChild<QLabel *>(QStringLiteral("RBACChosenMark"));
+        QVERIFY(tick && tick->geometry().right() < row->width());
+        saveShot(*popover, QStringLiteral("rbac-role-long-name"));
         popover->hide();
     }
 

@@ -4,6 +4,7 @@
 #include "kubernetes/ui/rbac/RBACResourceCatalog.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/HairlineOutline.h"
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
@@ -365,9 +366,9 @@ void RBACRolePicker::refill()
         content->setContentsMargins(10, 7, 10, 7);
         content->setSpacing(8);
         content->addWidget(rbacKindBadge(role.kind));
-        QLabel *name = sheetParts::text(role.name, 11, u"#E8E8E8"_s);
+        ElidedLabel *name = sheetParts::oneLineText(role.name, 11, u"#E8E8E8"_s);
         name->setTextFormat(Qt::PlainText);
-        content->addWidget(name);
+        content->addWidget(name, 1);
         content->addStretch();
         if (isChosen)
             content->addWidget(chosenMark(sheetParts::symbol(u"checkmark"_s, u"#F97316"_s, 10)));
