@@ -2,12 +2,12 @@
 
 #include "console/AppLogger.h"
 #include "model/SudoCredentialKey.h"
+#include "platform/FolderCopy.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -27,35 +27,6 @@ bool somethingAt(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
-        if (info.isSymLink()) {
-            // Keep the link as written (a relative link stays relative).
-            char link[4096];
-            const ssize_t length = ::readlink(QFile::encodeName(source).constData(), link, sizeof link - 1);
-            if (length < 0)
-                return false;
-            link[length] = '\0';
-            if (::symlink(link, QFile::encodeName(target).constData()) != 0)
-                return false;
-        } else if (info.isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -95,7 +66,7 @@ void migrateApplicationSupportFolder()
     const QString staging =
         support + QStringLiteral("/.OBRE.migrating-") + QString::number(QCoreApplication::applicationPid());
     QDir(staging).removeRecursively();
-    if (copyTree(source, staging) && ::rename(QFile::encodeName(staging).constData(),
+    if (copyFolderTree(source, staging) && ::rename(QFile::encodeName(staging).constData(),
                                               QFile::encodeName(target).constData()) == 0) {
         ::chmod(QFile::encodeName(target).constData(), 0700);
         return;

@@ -36,6 +36,27 @@ private slots:
         QVERIFY(!record->nickname && !record->ingressExposure && !record->secretRef);
     }
 
+    // The id is read in either letter case, the all-zero one too; a text that is no UUID fails.
+    void idTexts_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("read"); // empty: unreadable
+        QTest::newRow("lower case") << "0b4c9f8e-1d2a-4e5f-8a7b-6c5d4e3f2a10" << "0B4C9F8E-1D2A-4E5F-8A7B-6C5D4E3F2A10";
+        QTest::newRow("all zero") << "00000000-0000-0000-0000-000000000000" << "00000000-0000-0000-0000-000000000000";
+        QTest::newRow("no UUID") << "cluster-1" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void idTexts()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, read);
+        const auto record = readRecord(QStringLiteral(R"({"id": "%1", "contextName": "a", "clusterName": "c", "serverURL": "s"})")
+                                           .arg(id).toUtf8());
+        QCOMPARE(bool(record), !read.isEmpty());
+        if (record)
+            QCOMPARE(record->toJson().value("id").toString(), read);
+    }
+
     void unreadableRecords_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -365,6 +365,45 @@ private slots:
         QCOMPARE(order(), (QStringList{"a1", "a3", "a2"}));
     }
 
+    // The events table leads with the type and gives the message the spare width; its age is
+    // the event object's own creation, whenever the event last happened.
+    void eventsTableColumnsAndKeys()
+    {
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource::events);
+        QCOMPARE(table.layoutKey, QStringLiteral("events"));
+        QStringList shown;
+        for (const K8sColumn &c : table.columns)
+            shown << QStringLiteral("%1 %2 %3 %4").arg(c.id, c.label).arg(c.width).arg(c.minWidth)
+                    + (c.isFlexible ? QStringLiteral(" flexible") : QString())
+                    + (c.sortable ? QString() : QStringLiteral(" unsorted"));
+        QCOMPARE(shown, (QStringList{"type TYPE 64 50", "reason REASON 110 70", "object OBJECT 140 80",
+                                     "message MESSAGE 0 100 flexible unsorted", "age AGE 72 48"}));
+
+        const QList<kube::KubeEvent> events = fixtureObjects<kube::KubeEvent>(QJsonDocument::fromJson(R"([
+            {"kind": "Event", "metadata": {"name": "e1", "uid": "e1", "creationTimestamp": "2026-03-01T10:00:00Z"},
+             "involvedObject": {"kind": "Pod", "name": "b"}, "lastTimestamp": "2024-01-01T10:00:00Z"},
+            {"kind": "Event", "metadata": {"name": "e2", "uid": "e2", "creationTimestamp": "2025-01-01T10:00:00Z"},
+             "involvedObject": {"kind": "Deployment", "name": "c"}, "lastTimestamp": "2026-06-01T10:00:00Z"},
+            {"kind": "Event", "metadata": {"name": "e3", "uid": "e3"}}
+        ])").array());
+        QList<K8sRow> rows;
+        for (const kube::KubeEvent &event : events)
+            rows << table.row(&event, QDateTime::currentDateTimeUtc());
+        K8sResourceTableModel model(table);
+        model.setRows(rows);
+        K8sResourceFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        const auto order = [&](int column) {
+            proxy.sort(column, Qt::AscendingOrder);
+            QStringList uids;
+            for (int row = 0; row < proxy.rowCount(); ++row)
+                uids << proxy.index(row, 0).data(K8sResourceTableModel::UidRole).toString();
+            return uids;
+        };
+        QCOMPARE(order(4), (QStringList{"e3", "e2", "e1"}));
+        QCOMPARE(order(2), (QStringList{"e3", "e1", "e2"})); // the involved object's name, not its kind
+    }
+
     // Composed and decomposed spellings are one key: they keep their arrival order.
     void equivalentTextsAreEqualKeys()
     {

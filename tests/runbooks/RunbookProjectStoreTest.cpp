@@ -289,6 +289,8 @@ private slots:
         writeRunbookFile(source.folderPath + QStringLiteral("/scripts/run.sh"), "echo run");
         writeRunbookFile(source.folderPath + QStringLiteral("/config/nested/values.yaml"), "a: 1");
         writeRunbookFile(source.folderPath + QStringLiteral("/notes.txt"), "not copied");
+        // A script linked by a relative name stays a link to the copy's own script.
+        QVERIFY(QFile::link(QStringLiteral("run.sh"), source.folderPath + QStringLiteral("/scripts/latest.sh")));
         QDir(source.folderPath + QStringLiteral("/templates")).removeRecursively();
 
         const auto copy = f.store->duplicateProject(f.store->projects()[0]);
@@ -299,6 +301,9 @@ private slots:
         QCOMPARE(f.store->loadPipeline(*copy).value(), pipeline);
         QCOMPARE(readFile(copy->folderPath + QStringLiteral("/scripts/run.sh")), QByteArray("echo run"));
         QCOMPARE(readFile(copy->folderPath + QStringLiteral("/config/nested/values.yaml")), QByteArray("a: 1"));
+        const QFileInfo latest(copy->folderPath + QStringLiteral("/scripts/latest.sh"));
+        QVERIFY(latest.isSymLink());
+        QCOMPARE(latest.symLinkTarget(), copy->folderPath + QStringLiteral("/scripts/run.sh"));
         QVERIFY(!QFileInfo::exists(copy->folderPath + QStringLiteral("/notes.txt")));
         QVERIFY(!QFileInfo::exists(copy->folderPath + QStringLiteral("/templates")));
         QCOMPARE(f.store->projects().size(), 2);

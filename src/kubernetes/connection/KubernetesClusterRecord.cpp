@@ -3,6 +3,7 @@
 #include "core/EnumTable.h"
 #include "core/JsonDocument.h"
 #include "core/JsonObjectWriter.h"
+#include "model/JsonFields.h"
 
 #include <cmath>
 
@@ -84,12 +85,13 @@ KubernetesClusterRecord KubernetesClusterRecord::read(json::ObjectReader &r)
 {
     KubernetesClusterRecord c;
     if (const auto idText = r.text("id")) {
-        const QUuid parsed = QUuid::fromString(*idText);
-        if (parsed.isNull())
+        // The all-zero UUID is a UUID like any other; only a text that is none fails.
+        const std::optional<QUuid> parsed = json::parseUuid(*idText);
+        if (!parsed)
             r.fail(std::move(
                 json::DecodeError::dataCorrupted(QStringLiteral("Attempted to decode UUID from invalid UUID string."))
                     .at(QStringLiteral("id"))));
-        c.id = parsed;
+        c.id = parsed.value_or(QUuid());
     }
     c.contextName = r.requiredText("contextName");
     c.clusterName = r.requiredText("clusterName");

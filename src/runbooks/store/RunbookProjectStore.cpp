@@ -5,12 +5,12 @@
 #include "model/JsonFields.h"
 #include "model/StorageManager.h"
 #include "platform/AppPaths.h"
+#include "platform/FolderCopy.h"
 #include "runbooks/legacy/RunbookV1Migration.h"
 #include "runbooks/model/RunbookCoding.h"
 #include "runbooks/model/RunbookLibraryIndex.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,26 +45,6 @@ std::expected<QByteArray, QString> readWhole(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::unexpected(file.errorString());
     return bytes;
-}
-
-// Copies a folder with its content; what can't be copied is left out.
-void copyFolder(const QString &source, const QString &destination)
-{
-    if (!QFileInfo(source).isDir())
-        return;
-    QDir().mkpath(destination);
-    QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    const QDir from(source);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString target = destination + u'/' + from.relativeFilePath(path);
-        if (info.isDir() && !info.isSymLink())
-            QDir().mkpath(target);
-        else if (!info.isSymLink())
-            QFile::copy(path, target);
-    }
 }
 
 void sortNewestFirst(QList<RunbookProject> &projects)
@@ -378,7 +358,8 @@ RunbookIOResult<RunbookProject> RunbookProjectStore::makeDuplicate(const Runbook
     for (const QString &sub : workingFolders) {
         const QString target = copy->folderPath + u'/' + sub;
         (void)RunbookProjectIO::removeIfPresent(target);
-        copyFolder(project.folderPath + u'/' + sub, target);
+        if (const QString source = project.folderPath + u'/' + sub; QFileInfo(source).isDir())
+            (void)copyFolderTree(source, target);
     }
     return copy;
 }
