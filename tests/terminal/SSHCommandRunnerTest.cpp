@@ -1,4 +1,5 @@
 #include "terminal/SSHCommandRunner.h"
+#include "terminal/SSHControlSocket.h"
 
 #include "TestRegistry.h"
 
@@ -44,6 +45,30 @@ private slots:
                                               "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=accept-new"}));
         QCOMPARE(args.mid(args.size() - tail.size()), tail);
         QCOMPARE(args.count("-p"), port == 22 ? 0 : 1);
+    }
+
+    // The name the terminal's master listens under and every later command finds it by: the
+    // host, port and user as saved, spaces turned into "_", followed by a hash of the three.
+    void controlSocketNamedAfterTheSavedLogin_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "db1" << qint64(22) << "ops" << "obre-ssh-db1-22-ops-";
+        QTest::newRow("spaces") << "lab box" << qint64(2222) << "a b" << "obre-ssh-lab_box-2222-a_b-";
+        QTest::newRow("saved port 0 stays 0") << "db1" << qint64(0) << "ops" << "obre-ssh-db1-0-ops-";
+        QTest::newRow("letter case kept") << "DB1.Example" << qint64(22) << "Ops" << "obre-ssh-DB1.Example-22-Ops-";
+    }
+
+    void controlSocketNamedAfterTheSavedLogin()
+    {
+        QFETCH(QString, host);
+        QFETCH(qint64, port);
+        QFETCH(QString, user);
+        QFETCH(QString, name);
+        const QString fileName = QFileInfo(sshControlSocketPath(host, port, user)).fileName();
+        QVERIFY2(fileName.startsWith(name) && fileName.size() == name.size() + 12, qPrintable(fileName));
     }
 
     // Every failure is a result: the exit status as the child gave it, both streams as text.
