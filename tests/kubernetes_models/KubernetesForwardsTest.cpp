@@ -119,6 +119,21 @@ private slots:
         QVERIFY(!readPortForwards(notAList.root()));
     }
 
+    // The all-zero UUID reads like any other, in either of a forward's two ids.
+    void allZeroIdsRead()
+    {
+        const QString zero = QStringLiteral("00000000-0000-0000-0000-000000000000");
+        QJsonObject forward = forwardObject();
+        forward.insert("id", zero);
+        forward.insert("clusterId", zero);
+        const auto list = readList(QJsonArray{forward});
+        QVERIFY(list);
+        QCOMPARE(list->skipped, 0);
+        QCOMPARE(list->forwards.size(), 1);
+        QVERIFY(list->forwards[0].id.isNull());
+        QVERIFY(list->forwards[0].clusterId.isNull());
+    }
+
     void backends_data()
     {
         QTest::addColumn<QByteArray>("json");

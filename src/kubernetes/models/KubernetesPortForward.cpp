@@ -19,7 +19,9 @@ QUuid requiredUuid(json::ObjectReader &reader, const char *key)
     if (!reader.ok())
         return {};
     const QUuid uuid = QUuid::fromString(text);
-    if (uuid.isNull() || text.size() != 36)
+    // The all-zero UUID is a UUID like any other; only a text that is none fails.
+    const bool allZero = text == QLatin1StringView("00000000-0000-0000-0000-000000000000");
+    if ((uuid.isNull() && !allZero) || text.size() != 36)
         reader.fail(DecodeError::dataCorrupted(QStringLiteral("Attempted to decode UUID from invalid UUID string."))
                         .at(QLatin1StringView(key)));
     return uuid;
