@@ -1537,6 +1537,110 @@ private slots:
         QCOMPARE(cancelled.message, u"change 'Rotate' cancelled"_s);
         QCOMPARE(cancelled.details.value(u"correlationId"_s), cancelled.details.value(u"changeId"_s));
     }
+
+    // The logged word, severity and result come from the outcome, not from the executor's word:
+    // a step that passed with a warning still succeeded, a run that ended with warnings failed.
+    void auditVerdictFollowsTheOutcome()
+    {
+        AuditWorld world;
+        AuditEventInput step = patchRun();
+        step.action = QStringLiteral("runbook_step_completed");
+        step.stepId = QUuid::createUuid();
+        step.stepIndex = 0;
+        step.stepTitle = QStringLiteral("drain");
+        step.runtime = RunbookRuntime::bash;
+        step.attempt = 1;
+        step.maxAttempts = 1;
+        const struct {
+            RunbookStepStatus outcome;
+            QString action;
+            AuditSeverity severity;
+            AuditResult result;
+        } steps[] = {
+            {RunbookStepStatus::success, u"runbook_step_succeeded"_s, AuditSeverity::info, AuditResult::success},
+            {RunbookStepStatus::warning, u"runbook_step_succeeded"_s, AuditSeverity::info, AuditResult::success},
+            {RunbookStepStatus::skipped, u"runbook_step_skipped"_s, AuditSeverity::info, AuditResult::success},
+            {RunbookStepStatus::cancelled, u"runbook_step_cancelled"_s, AuditSeverity::info, AuditResult::cancelled},
+            {RunbookStepStatus::pending, u"runbook_step_failed"_s, AuditSeverity::warning, AuditResult::failure},
+            {RunbookStepStatus::waitingForUser, u"runbook_step_failed"_s, AuditSeverity::warning, AuditResult::failure},
+        };
+        for (const auto &row : steps) {
+            step.outcome = row.outcome;
+            RunbookAudit::record(step, &world.store);
+        }
+        AuditEventInput run = patchRun();
+        run.action = QStringLiteral("runbook_completed");
+        run.finalStatus = RunbookRunStatus::warning;
+        RunbookAudit::record(run, &world.store);
+        QTRY_COMPARE(world.store.recentEvents().size(), qsizetype(std::size(steps)) + 1);
+
+        // Newest first.
+        const QList<AuditEvent> events = world.store.recentEvents();
+        const AuditEvent warned = events.first();
+        QCOMPARE(warned.action, u"runbook_failed"_s);
+        QCOMPARE(warned.severity, AuditSeverity::warning);
+        QCOMPARE(warned.details.value(u"status"_s), u"warning"_s);
+        QCOMPARE(warned.message, u"runbook 'Patch' warning"_s);
+        for (qsizetype i = 0; i < qsizetype(std::size(steps)); ++i) {
+            const auto &row = steps[i];
+            const AuditEvent &event = events.at(events.size() - 1 - i);
+            const QString outcome = runbookStepStatuses.toRaw(row.outcome);
+            QCOMPARE(event.action, row.action);
+            QCOMPARE(event.severity, row.severity);
+            QCOMPARE(event.result, row.result);
+            QCOMPARE(event.message, u"runbook 'Patch' step 'drain' "_s + outcome);
+            QCOMPARE(event.details.value(u"outcome"_s), outcome);
+            QCOMPARE(event.details.value(u"duration"_s), u"0"_s);
+        }
+    }
+
+    // A blast radius is told with a figure per environment, 0 where none has targets, and
+    // its estimate only when it has one; approval environments are listed sorted.
+    void auditChangeDetailsFromTheRecord()
+    {
+        AuditWorld world;
+        RunbookChange change;
+        change.id = QUuid::createUuid();
+        change.projectId = QUuid::createUuid();
+        change.projectName = QStringLiteral("Patch");
+        change.displayName = QStringLiteral("Rotate");
+        RunbookBlastRadius radius;
+        radius.targetCount = 3;
+        radius.stepCount = 2;
+        radius.environmentBreakdown = {{EnvironmentID::prod, 2}};
+        radius.unenvironedTargetCount = 1;
+        radius.requiresApprovalFor.insert(EnvironmentID::prod);
+        RunbookAudit::blastRadiusComputed(change, radius, &world.store);
+        radius.estimatedDurationMs = 4200;
+        radius.durationConfidence = RunbookBlastRadius::DurationConfidence::medium;
+        radius.priorSuccessfulRuns = 5;
+        radius.requiresApprovalFor = {};
+        RunbookAudit::blastRadiusComputed(change, radius, &world.store);
+        change.approval = RunbookChangeApproval{};
+        change.approval->matchedEnvironments.insert(EnvironmentID::staging);
+        change.approval->matchedEnvironments.insert(EnvironmentID::prod);
+        RunbookAudit::changePendingApproval(change, &world.store);
+        QTRY_COMPARE(world.store.recentEvents().size(), 3);
+
+        const QList<AuditEvent> events = world.store.recentEvents();
+        QCOMPARE(events.at(0).details.value(u"matchedEnvs"_s), u"prod,staging"_s);
+        QCOMPARE(events.at(0).severity, AuditSeverity::warning);
+        const AuditEvent bare = events.at(2);
+        QCOMPARE(bare.message, u"blast radius computed for 'Rotate'"_s);
+        for (const auto &[key, value] :
+             {std::pair{u"targets"_s, u"3"_s}, {u"steps"_s, u"2"_s}, {u"risk"_s, u"safe"_s},
+              {u"envPolicy"_s, u"allowedEverywhere"_s}, {u"envsProd"_s, u"2"_s}, {u"envsStaging"_s, u"0"_s},
+              {u"envsDev"_s, u"0"_s}, {u"envsUnenv"_s, u"1"_s}, {u"requiresApproval"_s, u"true"_s},
+              {u"changeState"_s, u"draft"_s}, {u"correlationId"_s, change.id.toString(QUuid::WithoutBraces).toUpper()}})
+            QCOMPARE(bare.details.value(key), value);
+        for (const QString &key : {u"estDurationMs"_s, u"estConfidence"_s, u"priorRuns"_s, u"executionId"_s})
+            QVERIFY2(!bare.details.contains(key), qPrintable(key));
+        const AuditEvent estimated = events.at(1);
+        QCOMPARE(estimated.details.value(u"requiresApproval"_s), u"false"_s);
+        QCOMPARE(estimated.details.value(u"estDurationMs"_s), u"4200"_s);
+        QCOMPARE(estimated.details.value(u"estConfidence"_s), u"medium"_s);
+        QCOMPARE(estimated.details.value(u"priorRuns"_s), u"5"_s);
+    }
 };
 
 OBRE_TEST(RunbookExecutorV2Test)
