@@ -2,11 +2,13 @@
 
 #include "kubernetes/store/K8sQuotaFigure.h"
 
+#include "core/OBRETime.h"
 #include "kubernetes/models/Quantity.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimeZone>
 
 namespace obre {
 
@@ -50,12 +52,21 @@ void addDot(K8sRow &row)
     row.sortKeys.append(QVariant());
 }
 
-void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp)
+void addAgeSince(K8sRow &row, const std::optional<QDateTime> &since, const std::optional<QString> &sortTimestamp,
+                 const QDateTime &now)
 {
-    row.texts.append(repeated(ageText));
+    row.texts.append(repeated(OBRETime::format(since, OBRETime::Style::relativeShort, now)));
     // The timestamp as the server wrote it, compared as text: its one RFC 3339 form in UTC puts
     // the oldest first. One that does not parse still sorts by its text.
-    row.sortKeys.append(creationTimestamp ? QVariant(creationTimestamp->normalized(QString::NormalizationForm_C)) : QVariant());
+    row.sortKeys.append(sortTimestamp ? QVariant(sortTimestamp->normalized(QString::NormalizationForm_C)) : QVariant());
+    row.ageColumn = int(row.texts.size()) - 1;
+    row.ageSinceMs = since && since->isValid() ? since->toMSecsSinceEpoch() : K8sRow::noAge;
+}
+
+void addAge(K8sRow &row, const std::optional<QString> &creationTimestamp, const QDateTime &now)
+{
+    addAgeSince(row, creationTimestamp ? OBRETime::parseISO(*creationTimestamp) : std::nullopt, creationTimestamp,
+                now);
 }
 
 QString ready(qint64 ready, qint64 total)
@@ -321,5 +332,26 @@ K8sColumn statusDot(double width)
 }
 
 } // namespace kinds
+
+qint64 k8sAgeChangesInMs(const K8sRow &row, const QDateTime &now)
+{
+    if (row.ageSinceMs == K8sRow::noAge)
+        return -1;
+    const qint64 elapsed = now.toMSecsSinceEpoch() - row.ageSinceMs;
+    const qint64 distance = elapsed < 0 ? -elapsed : elapsed;
+    constexpr qint64 second = 1000, minute = 60 * second, hour = 60 * minute, day = 24 * hour;
+    if (distance > 365 * day)
+        return -1;
+    // The count of the text's unit, cut towards zero, steps at each whole unit.
+    const qint64 unit = distance < minute ? second : distance < hour ? minute : distance < day ? hour : day;
+    return elapsed >= 0 ? unit - distance % unit : distance % unit + 1;
+}
+
+QString k8sCellText(const K8sRow &row, int column, const QDateTime &now)
+{
+    if (column != row.ageColumn || row.ageSinceMs == K8sRow::noAge)
+        return row.texts.value(column);
+    return OBRETime::relativeText(QDateTime::fromMSecsSinceEpoch(row.ageSinceMs, QTimeZone::utc()), true, now);
+}
 
 } // namespace obre

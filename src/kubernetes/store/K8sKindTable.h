@@ -190,7 +190,11 @@ void addFlag(K8sRow &row, bool flag);
 // Appends the empty cell of the status-dot column.
 void addDot(K8sRow &row);
 // An age column sorts by the creation timestamp as text: ascending, objects without one first, then the oldest.
-void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &creationTimestamp);
+// It shows the time since creation, "—" without a readable timestamp.
+void addAge(K8sRow &row, const std::optional<QString> &creationTimestamp, const QDateTime &now);
+// An age counted from another moment than the one it sorts by (an event's last time).
+void addAgeSince(K8sRow &row, const std::optional<QDateTime> &since, const std::optional<QString> &sortTimestamp,
+                 const QDateTime &now);
 QString ready(qint64 ready, qint64 total);
 // A text that many rows repeat (a count, a readiness, an age, an owner, a colour): rows built
 // on one thread hold one copy of each, not one a row.
@@ -287,7 +291,7 @@ template<class T>
 Cell<T> ageCell()
 {
     return {ageColumn(), +[](K8sRow &row, const T &object, const QDateTime &now) {
-                addAge(row, object.age(now), object.metadata ? object.metadata->creationTimestamp : std::nullopt);
+                addAge(row, object.metadata ? object.metadata->creationTimestamp : std::nullopt, now);
                 styleAge(row);
             }};
 }
@@ -344,7 +348,7 @@ K8sKindTable K8sKindTable::basic(QString layoutKey, QString emptyText, K8sFilter
             kinds::add(row, row.namespaceName);
             kinds::styleLink(row);
         }
-        kinds::addAge(row, typed->age(now), typed->metadata ? typed->metadata->creationTimestamp : std::nullopt);
+        kinds::addAge(row, typed->metadata ? typed->metadata->creationTimestamp : std::nullopt, now);
         kinds::styleAge(row);
         return row;
     };

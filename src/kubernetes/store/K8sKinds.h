@@ -103,7 +103,7 @@ K8sKindTable replicaKind(QString layoutKey, QString emptyText, QList<K8sExtraCel
             }
             for (const auto &cell : after)
                 cell.fill(row, object);
-            kinds::addAge(row, object.age(now), meta ? meta->creationTimestamp : std::nullopt);
+            kinds::addAge(row, meta ? meta->creationTimestamp : std::nullopt, now);
             kinds::styleAge(row);
             return row;
         });

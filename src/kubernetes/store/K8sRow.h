@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <limits>
 #include <utility>
 
 namespace obre {
@@ -75,6 +77,11 @@ struct K8sRow {
     // Parallel to `texts`; a cell past its end is drawn in the plain style.
     QList<K8sCellStyle> styles;
     QList<K8sCellExtra> extras;
+    // The age cell's text counts from this moment (ms since the epoch) and is made again each
+    // time it is read: the text in `texts` is only as old as the row.
+    static constexpr qint64 noAge = std::numeric_limits<qint64>::min();
+    qint64 ageSinceMs = noAge;
+    int ageColumn = -1;
 
     const K8sCellExtra *extraAt(int column) const
     {
@@ -128,7 +135,15 @@ inline void k8sUpdateRowInPlace(K8sRow &held, K8sRow fresh)
     detail::keepEqualElements(held.sortKeys, fresh.sortKeys);
     detail::keepEqualElements(held.styles, fresh.styles);
     detail::keepEqualValue(held.extras, fresh.extras);
+    held.ageSinceMs = fresh.ageSinceMs;
+    held.ageColumn = fresh.ageColumn;
 }
+
+// The text a row's cell shows at `now`: the age cell's counted afresh, any other as the row holds it.
+QString k8sCellText(const K8sRow &row, int column, const QDateTime &now);
+// How long from `now` until the row's age text next changes, in ms; -1 for a row without an
+// age, or one so old that it shows a date.
+qint64 k8sAgeChangesInMs(const K8sRow &row, const QDateTime &now);
 
 } // namespace obre
 

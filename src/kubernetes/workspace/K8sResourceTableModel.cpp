@@ -102,6 +102,14 @@ QVariant K8sResourceTableModel::sortKey(int row, int column) const
     return shown.sortKeys.value(column);
 }
 
+int K8sResourceTableModel::ageColumn() const
+{
+    for (int i = 0; i < m_kind->columns.size(); ++i)
+        if (m_kind->columns.at(i).id == u"age")
+            return i;
+    return -1;
+}
+
 QHash<QString, int> k8sRowsByUid(const QList<K8sRow> &rows)
 {
     QHash<QString, int> index;
@@ -241,7 +249,7 @@ QVariant K8sResourceTableModel::data(const QModelIndex &index, int role) const
             const auto figure = liveFigure(row, index.column());
             return figure ? figure->text : QStringLiteral("\u2014");
         }
-        return row.texts.value(index.column());
+        return cellText(row, index.column());
     case Qt::ToolTipRole:
         return toolTip(row, index.column());
     case Qt::AccessibleTextRole:
@@ -290,9 +298,10 @@ QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
             && std::ranges::all_of(extra->runs, [](const K8sCellRun &run) {
                    return run.form == K8sCellRun::chip || run.form == K8sCellRun::badge;
                });
-        if (onlyMarks || row.texts.value(column) == u"\u2014")
+        const QString text = cellText(row, column);
+        if (onlyMarks || text == u"\u2014")
             return {};
-        return row.texts.value(column);
+        return text;
     }
     const auto figure = liveFigure(row, column);
     if (figure && figure->isFraction)

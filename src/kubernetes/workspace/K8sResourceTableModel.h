@@ -72,6 +72,14 @@ public:
     // that has none.
     std::optional<LiveFigure> liveMarks(const K8sRow &row, int column) const;
 
+    // The text a cell shows now: an age is counted against the clock at each read, so that it
+    // stays true while the row's object does not change.
+    QString cellText(const K8sRow &row, int column) const { return k8sCellText(row, column, m_clock()); }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock(); }
+    // The age column of the kind, -1 for a kind without one.
+    int ageColumn() const;
+
     const K8sKindTable &kind() const { return *m_kind; }
     const K8sRow &rowAt(int row) const { return m_rows.at(row); }
     int rowOf(const QString &uid) const { return m_index.value(uid, -1); }
@@ -110,6 +118,7 @@ private:
     const K8sKindTable *m_kind;
     LiveFigures m_liveFigures;
     LiveKeys m_liveKeys;
+    std::function<QDateTime()> m_clock = &QDateTime::currentDateTimeUtc;
     K8sTableRows m_rows;
     K8sSharedColumn<K8sOrderRow> m_orderRows;
     QHash<QString, int> m_index;

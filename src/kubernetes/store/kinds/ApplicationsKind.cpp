@@ -1,3 +1,4 @@
+#include "core/OBRETime.h"
 #include "kubernetes/models/KubernetesApplication.h"
 #include "kubernetes/store/K8sKinds.h"
 #include "kubernetes/store/K8sNetworkCells.h"
@@ -62,7 +63,12 @@ K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
     kinds::add(row, kinds::ready(running, app.pods.size()), qint64(app.pods.size()));
     kinds::style(row, running > 0 && running == app.pods.size() ? kinds::cell::healthy : kinds::cell::warning, 100,
                  K8sCellStyle::medium);
-    kinds::addAge(row, app.ageText(now), app.oldestCreationTimestamp());
+    // A release counts from its last update, any other application from its oldest object.
+    const std::optional<QString> oldest = app.oldestCreationTimestamp();
+    kinds::addAgeSince(row,
+                       app.helmRelease ? app.helmRelease->updatedAt
+                                       : OBRETime::parseISO(oldest.value_or(QString())),
+                       oldest, now);
     kinds::styleAge(row);
     return row;
 }

@@ -22,7 +22,7 @@ K8sRow cronJobRow(const kube::CronJob &cronJob, const QDateTime &now)
     row.styles.last().wraps = true; // a schedule is shown whole, over more lines when it is long
     kinds::add(row, suspended ? QStringLiteral("\u2014") : QString::number(active));
     kinds::style(row, kinds::cell::secondary);
-    kinds::addAge(row, cronJob.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::addAge(row, meta ? meta->creationTimestamp : std::nullopt, now);
     kinds::styleAge(row);
     return row;
 }

@@ -30,8 +30,7 @@ K8sRow eventRow(const kube::KubeEvent &event, const QDateTime &now)
     // How long ago the event last happened, with the full date as tooltip; sorted by when the
     // event object was created, as every age column is.
     const std::optional<QDateTime> last = OBRETime::parseISO(kinds::text(event.lastTimestamp));
-    kinds::addAge(row, OBRETime::format(last, OBRETime::Style::relativeShort, now),
-                  meta ? meta->creationTimestamp : std::nullopt);
+    kinds::addAgeSince(row, last, meta ? meta->creationTimestamp : std::nullopt, now);
     kinds::style(row, kinds::cell::secondary, 90, K8sCellStyle::regular);
     if (last)
         kinds::setTooltip(row, OBRETime::fullText(*last));

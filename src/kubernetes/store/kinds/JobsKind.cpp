@@ -24,7 +24,7 @@ K8sRow jobRow(const kube::Job &job, const QDateTime &now)
     kinds::style(row, failed > 0 ? kinds::cell::error : kinds::cell::secondary);
     kinds::addCount(row, status ? status->active.value_or(0) : 0);
     kinds::style(row, kinds::cell::secondary);
-    kinds::addAge(row, job.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::addAge(row, meta ? meta->creationTimestamp : std::nullopt, now);
     kinds::styleAge(row);
     return row;
 }

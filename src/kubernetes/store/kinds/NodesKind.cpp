@@ -39,7 +39,7 @@ K8sRow nodeRow(const kube::Node &node, const QDateTime &now)
         kinds::add(row, QStringLiteral("\u2014"), gpus);
         kinds::style(row, kinds::cell::secondary, 100);
     }
-    kinds::addAge(row, node.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::addAge(row, meta ? meta->creationTimestamp : std::nullopt, now);
     kinds::styleAge(row);
     return row;
 }

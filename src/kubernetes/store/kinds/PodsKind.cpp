@@ -80,7 +80,7 @@ K8sRow podRow(const kube::Pod &pod, const QDateTime &now)
     // Shows "CrashLoop" for a crash-looping pod; sorts by the phase.
     kinds::add(row, pod.isCrashLooping() ? QStringLiteral("CrashLoop") : phase, phase);
     style(row, color, 105, W::semibold);
-    kinds::addAge(row, pod.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    kinds::addAge(row, meta ? meta->creationTimestamp : std::nullopt, now);
     kinds::styleAge(row);
     return row;
 }

@@ -59,7 +59,7 @@ K8sRow serviceRow(const Service &service, const QDateTime &now)
         style(row, cell::muted, 100, K8sCellStyle::medium, 55);
     else
         style(row, cell::secondary, 100, K8sCellStyle::medium);
-    addAge(row, service.age(now), meta ? meta->creationTimestamp : std::nullopt);
+    addAge(row, meta ? meta->creationTimestamp : std::nullopt, now);
     styleAge(row);
     return row;
 }

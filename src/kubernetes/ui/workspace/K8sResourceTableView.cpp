@@ -115,7 +115,7 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             style = *figure->style;
         text = figure ? figure->text : QStringLiteral("\u2014");
     } else {
-        text = row.texts.value(logical);
+        text = rows->cellText(row, logical);
         if (const auto marks = rows->liveMarks(row, logical)) {
             QList<K8sCellRun> runs{{text, style.color}};
             runs << marks->runs;
@@ -175,7 +175,7 @@ QString K8sRowDelegate::markToolTipAt(const QRect &rect, const QModelIndex &inde
         return extra->runTooltips.value(m_cells->runAt(content, extra->runs, style, column.alignment, x));
     }
     // Laid out as paint lays them: the cell's own text first, then the marks.
-    QList<K8sCellRun> runs{{row.texts.value(logical), style.color}};
+    QList<K8sCellRun> runs{{rows->cellText(row, logical), style.color}};
     runs << marks->runs;
     const int at = m_cells->runAt(content, runs, style, column.alignment, x);
     return at >= 1 ? marks->runTooltips.value(at - 1) : QString();
@@ -198,6 +198,7 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     , m_empty(new QLabel)
     , m_emptyReason(new QLabel)
     , m_flexTimer(new QTimer(this))
+    , m_ageTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("K8sResourceTable"));
     // Before anything polishes a part of the table (the header's sections are measured as the
@@ -273,6 +274,8 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     m_flexTimer->setSingleShot(true);
     m_flexTimer->setInterval(flexDelayMs);
     connect(m_flexTimer, &QTimer::timeout, this, &K8sResourceTableView::updateFlex);
+    m_ageTimer->setSingleShot(true);
+    connect(m_ageTimer, &QTimer::timeout, this, &K8sResourceTableView::refreshAges);
 
     // The empty state: the stack symbol above the kind's text, centred below the header in at
     // least the room the table has; a table shorter than the message scrolls it.
@@ -622,6 +625,53 @@ void K8sResourceTableView::updateEmptyState()
     setShownWithParent(m_emptyState, m_proxy->rowCount() == 0);
 }
 
+void K8sResourceTableView::showEvent(QShowEvent *event)
+{
+    K8sPaddedTableView::showEvent(event);
+    scheduleAgeRefresh();
+}
+
+void K8sResourceTableView::hideEvent(QHideEvent *event)
+{
+    m_ageTimer->stop();
+    K8sPaddedTableView::hideEvent(event);
+}
+
+void K8sResourceTableView::scheduleAgeRefresh()
+{
+    const int column = m_rows ? m_rows->ageColumn() : -1;
+    if (column < 0 || !isVisible() || isColumnHidden(column) || m_proxy->rowCount() == 0) {
+        m_ageTimer->stop();
+        return;
+    }
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_proxy->rowCount() - 1;
+    const QDateTime now = m_rows->now();
+    qint64 next = ageRefreshAtMostMs;
+    for (int shown = first; shown <= last; ++shown) {
+        const int source = m_proxy->mapToSource(m_proxy->index(shown, 0)).row();
+        if (source < 0)
+            continue;
+        if (const qint64 changesIn = k8sAgeChangesInMs(m_rows->rowAt(source), now); changesIn >= 0)
+            next = std::min(next, changesIn);
+    }
+    // A few ms late, so that the count has surely stepped when the row is drawn.
+    const int interval = int(next) + 5;
+    if (!m_ageTimer->isActive() || m_ageTimer->remainingTime() > interval)
+        m_ageTimer->start(interval);
+}
+
+void K8sResourceTableView::refreshAges()
+{
+    const int column = m_rows ? m_rows->ageColumn() : -1;
+    if (column < 0)
+        return;
+    viewport()->update(QRect(columnViewportPosition(column), 0, columnWidth(column), viewport()->height()));
+    scheduleAgeRefresh();
+}
+
 void K8sResourceTableView::paintEvent(QPaintEvent *event)
 {
     // Only the rows in view are drawn: the lazily built row stack of the trace.
@@ -649,6 +699,8 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
         }
     }
     QTableView::paintEvent(event);
+    // Rows scrolled in, arrived or changed may hold an age that changes before the one waited for.
+    scheduleAgeRefresh();
     // The frame without rows is out: what the rows' first paint would load comes in a turn
     // of its own while they are read.
     if (m_rowsPending && !std::exchange(m_typesLoading, true))

@@ -104,6 +104,10 @@ public:
     // Whether a click on a row highlights it; a kind whose click does something else, or
     // nothing, leaves the highlight where it was.
     void setClickSelects(bool selects) { m_clickSelects = selects; }
+    // Ages shown are counted afresh when drawn; the rows in view are drawn again when the
+    // first of their ages changes, and at least this often while the table is shown.
+    static constexpr int ageRefreshAtMostMs = 30'000;
+    const QTimer &ageTimer() const { return *m_ageTimer; }
 
 signals:
     void rowActivated(const QString &uid);
@@ -120,6 +124,8 @@ protected:
     // room when the rows need the bar and it is not shown yet.
     int rowsWidth() const;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -150,6 +156,9 @@ private:
     // Sorts the proxy by the layout's sort column; a column that does not sort keeps the
     // arrival order.
     void applySort();
+    // Sets the age timer for the first change among the ages of the rows in view.
+    void scheduleAgeRefresh();
+    void refreshAges();
 
     // Its page may drop the rows before the view's last resize while the window comes down.
     QPointer<K8sResourceTableModel> m_rows;
@@ -164,6 +173,7 @@ private:
     QLabel *m_empty;
     QLabel *m_emptyReason;
     QTimer *m_flexTimer;
+    QTimer *m_ageTimer;
     int m_bottomInset = 0;
     bool m_rowsPending = false;
     bool m_clickSelects = true;
