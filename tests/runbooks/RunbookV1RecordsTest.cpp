@@ -6,6 +6,7 @@
 #include "runbooks/model/RunbookCoding.h"
 #include "runbooks/model/ScriptFileIcon.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTest>
@@ -91,6 +92,58 @@ private slots:
             odd.insert(u"riskLevel"_s, risk);
             QVERIFY2(!runbookjson::decode<Runbook>(QJsonDocument(odd).toJson()), qPrintable(risk));
         }
+    }
+
+    // A null optional reads as absent and unknown keys are skipped; one bad element of a list,
+    // however deep, fails the whole record.
+    void nullsUnknownKeysAndBadListElements()
+    {
+        QJsonObject step = QJsonDocument::fromJson(stepJson).object();
+        for (const char *key : {"command", "pipeline", "appAction", "instructionText"})
+            step.insert(QLatin1StringView(key), QJsonValue::Null);
+        step.insert(u"addedLater"_s, u"x"_s);
+        auto nulls = runbookjson::decode<RunbookStep>(QJsonDocument(step).toJson());
+        QVERIFY(nulls);
+        QVERIFY(!nulls->command && !nulls->pipeline && !nulls->appAction && !nulls->instructionText);
+
+        const QJsonObject command{{u"id"_s, u"6F9619FF-8B86-D011-B42D-00C04FC964FE"_s}, {u"title"_s, u"t"_s},
+                                  {u"command"_s, u"uptime"_s}, {u"timeoutSeconds"_s, 5},
+                                  {u"optional"_s, false}, {u"stopOnFailure"_s, true}};
+        step.insert(u"pipeline"_s, QJsonArray{command});
+        QCOMPARE(runbookjson::decode<RunbookStep>(QJsonDocument(step).toJson()).value().pipeline->size(), 1);
+        QJsonObject badCommand = command;
+        badCommand.insert(u"timeoutSeconds"_s, u"5"_s);
+        step.insert(u"pipeline"_s, QJsonArray{command, badCommand});
+        QVERIFY(!runbookjson::decode<RunbookStep>(QJsonDocument(step).toJson()));
+        step.insert(u"pipeline"_s, QJsonValue::Null);
+        step.insert(u"expectedExitCodes"_s, QJsonArray{0, u"1"_s});
+        QVERIFY(!runbookjson::decode<RunbookStep>(QJsonDocument(step).toJson()));
+        step.insert(u"expectedExitCodes"_s, QJsonArray{0});
+        step.insert(u"appAction"_s, u"openMonitoringGpu"_s);
+        QVERIFY(!runbookjson::decode<RunbookStep>(QJsonDocument(step).toJson()));
+
+        const QJsonObject parameter{{u"id"_s, u"6F9619FF-8B86-D011-B42D-00C04FC964FD"_s}, {u"key"_s, u"ns"_s},
+                                    {u"label"_s, u"Namespace"_s}, {u"type"_s, u"choice"_s},
+                                    {u"defaultValue"_s, QJsonValue::Null}, {u"required"_s, true},
+                                    {u"options"_s, QJsonArray{u"a"_s, u"b"_s}}};
+        auto read = runbookjson::decode<RunbookParameter>(QJsonDocument(parameter).toJson());
+        QVERIFY(read);
+        QCOMPARE(read->options, (QStringList{u"a"_s, u"b"_s}));
+        QVERIFY(!read->defaultValue && !read->toJson().contains(u"defaultValue"_s));
+        QJsonObject badOptions = parameter;
+        badOptions.insert(u"options"_s, QJsonArray{u"a"_s, 2});
+        QVERIFY(!runbookjson::decode<RunbookParameter>(QJsonDocument(badOptions).toJson()));
+        QJsonObject badId = parameter;
+        badId.insert(u"id"_s, u"not-a-uuid"_s);
+        QVERIFY(!runbookjson::decode<RunbookParameter>(QJsonDocument(badId).toJson()));
+
+        QJsonObject runbook = builtInRunbooks().first().toJson();
+        QJsonArray steps = runbook.value(u"steps"_s).toArray();
+        QJsonObject brokenStep = steps.first().toObject();
+        brokenStep.remove(u"requiresConfirmation"_s);
+        steps.append(brokenStep);
+        runbook.insert(u"steps"_s, steps);
+        QVERIFY(!runbookjson::decode<Runbook>(QJsonDocument(runbook).toJson()));
     }
 
     // A run's target is named by the session's name, the tunnel's label, or "Global" with no id.

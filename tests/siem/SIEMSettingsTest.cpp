@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
 #include "logging/SyslogExporter.h"
 #include "platform/Keychain.h"
@@ -54,6 +55,32 @@ private slots:
         QCOMPARE(settings.transport(), SIEMTransportKind::tls);
         QCOMPARE(settings.appName(), QString("OBRE"));
         QVERIFY(!settings.hasCustomCA() && !settings.hasClientIdentity());
+    }
+
+    // Both flags are taken once, when the settings are made: a stored identity counts, a
+    // keychain that fails counts as none, and a CA file that appears later waits for the next
+    // start while the next snapshot already carries it.
+    void flagsAreTakenWhenMade()
+    {
+        SyslogExporter exporter(SyslogExporter::Options{});
+        SIEMSettings::removeCustomCA();
+        QVERIFY(SIEMKeychain().save("not-really-pkcs12", "pw").has_value());
+        {
+            SIEMSettings settings(UserDefaults::standard(), exporter);
+            QVERIFY(settings.hasClientIdentity());
+            QVERIFY(!settings.hasCustomCA());
+            QVERIFY(SIEMSettings::installCustomCA("-----BEGIN CERTIFICATE-----\n").has_value());
+            QVERIFY(!settings.hasCustomCA());
+            QCOMPARE(SIEMSettings::loadConfig().caCertPath, std::optional(SIEMSettings::customCAURL()));
+        }
+        auto &keychain = static_cast<MemoryKeychain &>(Keychain::shared());
+        keychain.failWith = KeychainError::Unavailable;
+        SIEMSettings failing(UserDefaults::standard(), exporter);
+        keychain.failWith.reset();
+        QVERIFY(!failing.hasClientIdentity());
+        QVERIFY(failing.hasCustomCA());
+        SIEMSettings::removeCustomCA();
+        SIEMKeychain().remove();
     }
 
     void assignmentsWriteThroughAndConnectionFieldsReconnect()
