@@ -382,6 +382,7 @@ void SuggestionDropdown::place()
     layout()->activate();
     const int height = 30 + 1 + (m_notice->isVisible() ? 44 : m_scroll->height());
     setGeometry(topLeft.x(), topLeft.y(), width, height);
+    clipList();
 }
 
 } // namespace obre
