@@ -903,6 +903,19 @@ private slots:
         QVERIFY(list->isVisible() && !notice->isVisible());
         QCOMPARE(list->height(), 420);
         test::saveShot(window, QStringLiteral("toolbar-dropdown-long-list"));
+        // The list's scroll bar keeps inside the panel's rounded corner: the bottom corners of
+        // the panel look alike, outside the curve nothing but what lies under the panel.
+        {
+            QVERIFY(list->verticalScrollBar()->isVisible());
+            const QImage shot = dropdown->grab().toImage();
+            const int w = shot.width(), h = shot.height();
+            for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(2, 0), QPoint(0, 2)}) {
+                const QRgb left = shot.pixel(corner.x(), h - 1 - corner.y());
+                const QRgb right = shot.pixel(w - 1 - corner.x(), h - 1 - corner.y());
+                QVERIFY2(qAbs(qGray(left) - qGray(right)) <= 8,
+                         qPrintable(QStringLiteral("%1 %2").arg(left, 0, 16).arg(right, 0, 16)));
+            }
+        }
         const auto built = [dropdown] { return dropdown->findChildren<SuggestionRow *>(); };
         QVERIFY2(built().size() < 40, qPrintable(QString::number(built().size())));
 

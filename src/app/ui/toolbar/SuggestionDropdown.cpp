@@ -29,6 +29,7 @@ namespace {
 constexpr int barHeightOffset = 34; // the panel starts 4 pt under the 30 pt bar
 constexpr int panelMinimumWidth = 460;
 constexpr int panelInset = 1;
+constexpr qreal panelRadius = 10;
 
 QPixmap symbol(const QString &name, const QColor &colour, int side, qreal ratio)
 {
@@ -203,6 +204,7 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     m_scroll->setWidget(m_rows);
     column->addWidget(m_scroll);
     m_rows->installEventFilter(this);
+    m_scroll->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SuggestionDropdown::layRows);
 
     anchor->installEventFilter(this);
@@ -219,6 +221,8 @@ bool SuggestionDropdown::eventFilter(QObject *watched, QEvent *event)
         place();
     if (watched == m_rows && event->type() == QEvent::Resize)
         layRows();
+    if (watched == m_scroll && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        clipList();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -227,13 +231,23 @@ void SuggestionDropdown::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 10, 10);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), panelRadius, panelRadius);
     painter.fillPath(path, QColor::fromRgbF(0.1f, 0.1f, 0.12f));
     painter.save();
     painter.setClipPath(path);
     painter.fillRect(QRect(0, 0, width(), 30), white(0.04));
     painter.restore();
-    paintHairlineOutline(painter, QRectF(rect()), white(0.10), 10, devicePixelRatioF());
+    paintHairlineOutline(painter, QRectF(rect()), white(0.10), panelRadius, devicePixelRatioF());
+}
+
+void SuggestionDropdown::clipList()
+{
+    // Children draw over the panel: unclipped, the list's scroll bar would stand square in the
+    // rounded bottom corner and cover the outline along the right end.
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), panelRadius - 1, panelRadius - 1);
+    inside.translate(-QPointF(m_scroll->pos()));
+    m_scroll->setMask(QRegion(inside.toFillPolygon().toPolygon()));
 }
 
 void SuggestionDropdown::sync()
@@ -368,6 +382,7 @@ void SuggestionDropdown::place()
     layout()->activate();
     const int height = 30 + 1 + (m_notice->isVisible() ? 44 : m_scroll->height());
     setGeometry(topLeft.x(), topLeft.y(), width, height);
+    clipList();
 }
 
 } // namespace obre

@@ -68,6 +68,7 @@ private:
     // Makes the rows that scrolled into view and lets go of those that left it.
     void layRows();
     void followSelection();
+    void clipList();
 
     AddressBarModel &m_model;
     QWidget *m_anchor;
