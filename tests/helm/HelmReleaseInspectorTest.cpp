@@ -11,6 +11,8 @@
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -458,7 +460,14 @@ private slots:
         model.uninstallRelease();
         w->model.reset();
         QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), 3, inspectorHang);
-        QCOMPARE(m_helm.lastArguments().mid(0, 2), (QStringList{u"uninstall"_s, u"web"_s}));
+        // The loads of "web" shown just before may end after it: the uninstall is one of the runs,
+        // not always the last to start.
+        QStringList commands;
+        for (const QJsonObject &run : m_helm.runs()) {
+            const QJsonArray args = run.value(u"args"_s).toArray();
+            commands << args.at(0).toString() + u' ' + args.at(1).toString();
+        }
+        QVERIFY2(commands.contains(u"uninstall web"_s), qPrintable(commands.join(u", "_s)));
     }
 
     void statusTexts()
