@@ -68,6 +68,14 @@ class ActivityViewTest : public QObject {
         HistoryFilters &filters = HistoryFilters::of(window);
         std::unique_ptr<AuditLogStore> store;
 
+        // Shows the view at the given size and waits until it is on screen.
+        bool shown(QWidget &view, QSize size = QSize(1000, 650))
+        {
+            view.resize(size);
+            view.show();
+            return QTest::qWaitForWindowExposed(&view);
+        }
+
         // Events over three days, written as earlier runs left them.
         void writeLog()
         {
@@ -286,9 +294,7 @@ private slots:
         f.writeLog();
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1200, 900);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view, QSize(1200, 900)));
         QVERIFY(settled(view.log(), 6));
         // The first and last lines of the band holding the light title text.
         const auto ink = [](const QImage &band) {
@@ -657,9 +663,7 @@ private slots:
         Fixture f;
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view));
         auto *exportMenu = view.findChild<QToolButton *>("export");
         auto *more = view.findChild<QToolButton *>("more");
         QVERIFY(exportMenu && more);
@@ -678,9 +682,7 @@ private slots:
         f.writeMany(80);
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view));
         QVERIFY(settled(view.log(), 80));
         auto *list = view.findChild<QListView *>("eventList");
         auto *header = view.findChild<LogColumnHeaderRow *>();
@@ -723,9 +725,7 @@ private slots:
         f.writeLog();
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view));
         QVERIFY(settled(view.log(), 6));
         auto *list = view.findChild<QListView *>("eventList");
         EventListModel &model = view.model();
@@ -749,9 +749,7 @@ private slots:
         f.writeMany(80);
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view));
         QVERIFY(settled(view.log(), 80));
         auto *list = view.findChild<QListView *>("eventList");
         QScrollBar *bar = list->verticalScrollBar();
@@ -785,9 +783,7 @@ private slots:
         f.writeLog();
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(683, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view, QSize(683, 650)));
         QVERIFY(settled(view.log(), 6));
         QScrollBar *sideways = view.findChild<QScrollArea *>("listSideways")->horizontalScrollBar();
         QVERIFY(sideways->maximum() > 0);
@@ -839,9 +835,7 @@ private slots:
         }
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1200, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view, QSize(1200, 800)));
         QVERIFY(settled(view.log(), 2));
         auto *list = view.findChild<QListView *>();
         QVERIFY(list);
@@ -891,9 +885,7 @@ private slots:
         }
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1200, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view, QSize(1200, 800)));
         QVERIFY(settled(view.log(), 1));
         auto *list = view.findChild<QListView *>();
         QVERIFY(list);
@@ -997,9 +989,7 @@ private slots:
         }
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1200, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view, QSize(1200, 800)));
         QVERIFY(settled(view.log(), 1));
         auto *list = view.findChild<QListView *>();
         EventListModel &model = view.model();
@@ -1108,9 +1098,7 @@ private slots:
         f.writeMany(HistoryMainView::progressShownFrom + 5000);
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(720, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view, QSize(720, 650)));
         QVERIFY(settled(view.log(), HistoryMainView::progressShownFrom + 5000));
         const QList<QAbstractButton *> cards =
             view.findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^card\\.")));
@@ -1139,9 +1127,7 @@ private slots:
         Fixture f;
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view));
         const auto press = [&view](const QString &name) {
             auto *button = view.findChild<QAbstractButton *>(name);
             QVERIFY2(button, qPrintable(name));
@@ -1190,9 +1176,7 @@ private slots:
         f.writeLog();
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view));
         ActivityViewFilters filters;
         filters.timeRange = ActivityTimeRange::today;
         view.setFilters(filters);
@@ -1221,9 +1205,7 @@ private slots:
         f.writeMany(HistoryMainView::progressShownFrom + 5000);
         f.open();
         HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
-        view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(f.shown(view));
         const qint64 events = HistoryMainView::progressShownFrom + 5000;
         QVERIFY(settled(view.log(), events));
         QVERIFY(!view.queryProgress().isVisible());

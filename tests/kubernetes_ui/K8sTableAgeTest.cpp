@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "ViewportPaintLog.h"
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/models/StorageClass.h"
 #include "kubernetes/store/K8sColumnLayout.h"
@@ -14,6 +15,7 @@
 #include <QTimeZone>
 
 using namespace obre;
+using namespace obre::test;
 
 namespace {
 
@@ -35,24 +37,6 @@ K8sRow agedRow(const QString &name, const std::optional<QString> &timestamp, con
     kinds::addAge(row, timestamp, now);
     return row;
 }
-
-// What the viewport paints, gathered until taken.
-class AgeCellPaints : public QObject {
-public:
-    explicit AgeCellPaints(QWidget *viewport) { viewport->installEventFilter(this); }
-    QRegion take() { return std::exchange(m_painted, {}); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-
-private:
-    QRegion m_painted;
-};
 
 } // namespace
 
@@ -170,7 +154,7 @@ private slots:
         // The arrival's own repaint is out of the way: what follows is the ages' own.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        AgeCellPaints painted(view.viewport());
+        ViewportPaintLog painted(view.viewport());
         const int age = model.ageColumn();
         const QRect ageCells(view.columnViewportPosition(age), 0, view.columnWidth(age), view.viewport()->height());
         QRegion seen;

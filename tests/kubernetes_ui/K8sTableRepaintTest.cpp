@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "ViewportPaintLog.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
@@ -40,24 +41,6 @@ K8sRow numberedRow(int i, int restarts)
     kinds::add(row, QString::number(restarts), restarts);
     return row;
 }
-
-// What the viewport paints, gathered until taken.
-class PaintLog : public QObject {
-public:
-    explicit PaintLog(QWidget *viewport) { viewport->installEventFilter(this); }
-    QRegion take() { return std::exchange(m_painted, {}); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-
-private:
-    QRegion m_painted;
-};
 
 // A table of 200 numbered rows, shown 900×300.
 struct ShownTable {
@@ -150,7 +133,7 @@ private slots:
         K8sResourceTableModel &model = shown.model;
         K8sResourceTableView &view = shown.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        PaintLog paints(view.viewport());
+        ViewportPaintLog paints(view.viewport());
         paintPending();
         paints.take();
 
@@ -199,7 +182,7 @@ private slots:
         QCOMPARE(view.verticalScrollBar()->maximum(), 10 * view.rowHeight(0) - view.viewport()->height());
         proxy.sort(3, Qt::DescendingOrder);
         QCOMPARE(proxy.index(0, 1).data().toString(), QStringLiteral("r019"));
-        PaintLog paints(view.viewport());
+        ViewportPaintLog paints(view.viewport());
         paintPending();
         QCOMPARE(paints.take(), QRegion(view.viewport()->rect()));
         paintPending();
@@ -218,7 +201,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         paintPending();
         const int emptyWidth = view.viewport()->width();
-        PaintLog paints(view.viewport());
+        ViewportPaintLog paints(view.viewport());
 
         empty.model.setRows(numberedRows(200));
         paintPending();
