@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "DiagnosticCapture.h"
 #include "SftpFixture.h"
 
@@ -60,19 +61,18 @@ private slots:
             co_await QCoro::sleepFor(std::chrono::milliseconds(200));
             co_return QStringLiteral("secret");
         };
-        const auto removedAs = [](const QString &tag) {
-            const QList<LogMessage> &logs = AppLogger::shared().logs();
-            return std::count_if(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+        const ConsoleSince since;
+        const auto removedAs = [&since](const QString &tag) {
+            return std::count_if(since.messages().cbegin(), since.messages().cend(), [&](const LogMessage &m) {
                 return m.text == u'[' + tag + QStringLiteral("] askpass materials removed.");
             });
         };
         const Session session = f.session();
         const QString tag = QStringLiteral("sftp[") + session.host + u']';
-        const qsizetype before = removedAs(tag);
         auto browser = std::make_unique<SFTPBrowser>(session, std::nullopt, e);
         QTRY_VERIFY_WITH_TIMEOUT(*asked, hang);
         browser->close();
-        QTRY_COMPARE_WITH_TIMEOUT(removedAs(tag), before + 1, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(removedAs(tag), 1, hang);
     }
 
     // Every hostile name lists as exactly one entry at its true path; links keep their own
@@ -233,15 +233,14 @@ private slots:
     // when there is no agent.
     void authDiagnosticNamesTheAgentsKeys()
     {
-        // Some login line since the mark holds the text (a folder measuring of an earlier
+        // Some login line since the restart holds the text (a folder measuring of an earlier
         // listing may still log its own).
-        qsizetype mark = 0;
-        const auto authLine = [&mark](const QString &needle) {
-            const QList<LogMessage> &logs = AppLogger::shared().logs();
+        ConsoleSince since;
+        const auto authLine = [&since](const QString &needle) {
             QString last;
-            for (qsizetype i = mark; i < logs.size(); ++i)
-                if (logs[i].source == LogSource::security && logs[i].text.startsWith("[sftp-auth-diag] host=")) {
-                    last = logs[i].text;
+            for (const LogMessage &message : since.messages())
+                if (message.source == LogSource::security && message.text.startsWith("[sftp-auth-diag] host=")) {
+                    last = message.text;
                     if (last.contains(needle))
                         return last;
                 }
@@ -256,7 +255,7 @@ private slots:
         });
         SFTPBrowser *browser = &f.browser();
         qunsetenv("SSH_AUTH_SOCK");
-        mark = AppLogger::shared().logs().size();
+        since.restart();
         QCoro::waitFor(browser->navigate(f.m_tree));
         const QString none = QStringLiteral(" SSH_AUTH_SOCK=<absent> agentSocketExists=false agentIdentities=<not checked> "
                              "agentIdentityList=<not queried> controlMasterPath=");
@@ -270,14 +269,13 @@ private slots:
         const QString master = sshControlSocketPath(browser->session().host,
                                                     browser->session().port == 0 ? 22 : browser->session().port,
                                                     browser->session().username);
-        mark = AppLogger::shared().logs().size();
+        since.restart();
         QCoro::waitFor(browser->navigate(f.m_tree));
-        const auto reuseLines = [&mark] {
+        const auto reuseLines = [&since] {
             QStringList lines;
-            const QList<LogMessage> &logs = AppLogger::shared().logs();
-            for (qsizetype i = mark; i < logs.size(); ++i)
-                if (logs[i].source == LogSource::security && logs[i].text.startsWith("[sftp-auth-diag] ControlMaster"))
-                    lines << logs[i].text;
+            for (const LogMessage &message : since.messages())
+                if (message.source == LogSource::security && message.text.startsWith("[sftp-auth-diag] ControlMaster"))
+                    lines << message.text;
             return lines;
         };
         QVERIFY2(reuseLines().contains("[sftp-auth-diag] ControlMaster socket found at '" + master
@@ -306,7 +304,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) && agentAnswers(), hang);
         qputenv("SSH_AUTH_SOCK", socket.toUtf8());
-        mark = AppLogger::shared().logs().size();
+        since.restart();
         QCoro::waitFor(browser->navigate(f.m_tree));
         const QString empty = QStringLiteral(" agentSocketExists=true agentIdentities=0 "
                               "agentIdentityList=agent empty (no identities loaded) controlMasterPath=");
@@ -332,15 +330,14 @@ private slots:
         s.id = QUuid::createUuid(); // its own lines, apart from the shared browser's
         s.secretRef = QStringLiteral("vault:kv/ops#password");
         const QString mine = QStringLiteral(" sessionId=") + s.id.toString(QUuid::WithoutBraces).toUpper().left(8) + u' ';
-        const qsizetype mark = AppLogger::shared().logs().size();
+        const ConsoleSince since;
         auto browser = f.open(s, e);
         QCoro::waitFor(browser->navigate(f.m_tree));
         QCOMPARE(browser->currentPath(), f.m_tree);
         QVERIFY(!*asked);
         bool authLogged = false;
-        const QList<LogMessage> &logs = AppLogger::shared().logs();
-        for (qsizetype i = mark; i < logs.size(); ++i) {
-            const QString &text = logs[i].text;
+        for (const LogMessage &message : since.messages()) {
+            const QString &text = message.text;
             if (text.startsWith(QStringLiteral("[sftp-auth-diag] host=")) && text.contains(mine)) {
                 QVERIFY2(text.contains(QStringLiteral(" keychainPwdPresent=NO forceKeyOnly=true ")), qPrintable(text));
                 authLogged = true;
@@ -355,19 +352,18 @@ private slots:
         SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(f.m_tree));
         const QList<SFTPItem> before = browser->items();
-        const qsizetype mark = AppLogger::shared().logs().size();
+        const ConsoleSince since;
         QCoro::waitFor(browser->navigate(f.m_tree + "/missing"));
         QVERIFY(browser->lastError()->startsWith("Failed to list '" + f.m_tree + "/missing': SSH command failed (exit 1)"));
         QCOMPARE(browser->items(), before);
         QCOMPARE(browser->currentPath(), f.m_tree);
         // The child's lines: what it was started with (never the command), then how it ended.
-        const auto logged = [mark](LogCategory category, const QString &pattern) {
+        const auto logged = [&since](LogCategory category, const QString &pattern) {
             const QRegularExpression line(pattern);
-            const QList<LogMessage> &logs = AppLogger::shared().logs();
-            for (qsizetype i = mark; i < logs.size(); ++i)
-                if (logs[i].source == LogSource::files && logs[i].category == category && line.match(logs[i].text).hasMatch())
-                    return true;
-            return false;
+            return std::any_of(since.messages().cbegin(), since.messages().cend(), [&](const LogMessage &message) {
+                return message.source == LogSource::files && message.category == category
+                    && line.match(message.text).hasMatch();
+            });
         };
         QTRY_VERIFY_WITH_TIMEOUT(logged(LogCategory::info, QStringLiteral(
                                             "^\\[sftp-exec\\] exec=/usr/bin/ssh env\\.SSH_ASKPASS=false "

@@ -27,6 +27,31 @@ inline bool consoleMentions(const QString &needle)
     return false;
 }
 
+// The console log's messages that land while it lives (or since restart()). The log keeps only
+// its latest lines, so a count taken of it to mark a moment goes stale once it is full: these are
+// gathered as they land.
+class ConsoleSince {
+public:
+    ConsoleSince()
+    {
+        m_connection = QObject::connect(&AppLogger::shared(), &AppLogger::logsChanged, [this] {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            if (!logs.isEmpty()) // a clear says so too
+                m_messages << logs.last();
+        });
+    }
+    ~ConsoleSince() { QObject::disconnect(m_connection); }
+    ConsoleSince(const ConsoleSince &) = delete;
+    ConsoleSince &operator=(const ConsoleSince &) = delete;
+
+    const QList<LogMessage> &messages() const { return m_messages; }
+    void restart() { m_messages.clear(); }
+
+private:
+    QList<LogMessage> m_messages;
+    QMetaObject::Connection m_connection;
+};
+
 // The program's routing of diagnostic lines while it lives: the console's tags go into the
 // console log.
 class ConsoleDiagnosticsScope {
