@@ -3,6 +3,7 @@
 #include "core/Diagnostics.h"
 #include "platform/LocalPortAllocator.h"
 
+#include "ConsoleLines.h"
 #include "TestCertificates.h"
 #include "TestHttpServer.h"
 #include "TestRegistry.h"
@@ -1113,7 +1114,7 @@ private slots:
             given = credential;
             state.releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
         }, held);
-        const qsizetype logged = AppLogger::shared().logs().size();
+        const test::ConsoleSince logged;
         state.releaseHeldTLSChallenge(AuthChallengeDisposition::useCredential, ServerTrustCredential{});
         installDiagnosticSink(previous);
         QCOMPARE(calls, 1);
@@ -1129,9 +1130,9 @@ private slots:
                             u"[TLS-CRASH-DIAG-R02] no held handler \u2014 returning (idempotent no-op)"_s,
                             u"[TLS-CRASH-DIAG-R06] handler returned \u2014 WK accepted the credential disposition"_s,
                         }));
-        const auto console = [logged] {
+        const auto console = [&logged] {
             QStringList texts;
-            for (const LogMessage &message : AppLogger::shared().logs().mid(logged))
+            for (const LogMessage &message : logged.messages())
                 if (message.source == LogSource::security && message.text.startsWith(u"[TLS-CRASH-DIAG-R"))
                     texts << message.text;
             return texts;

@@ -1,6 +1,7 @@
 #include "web/ui/WebWorkspaceView.h"
 
 #include "AppTestSupport.h"
+#include "ConsoleLines.h"
 #include "DiagnosticCapture.h"
 #include "SaveShot.h"
 #include "TestCertificates.h"
@@ -887,13 +888,12 @@ private slots:
                     lines << line.line();
             return lines;
         };
-        const auto consoled = [](qsizetype from) {
+        const auto consoled = [](const test::ConsoleSince &since) {
             QStringList lines;
-            const QList<LogMessage> &logs = AppLogger::shared().logs();
-            for (qsizetype i = from; i < logs.size(); ++i)
-                if (logs[i].source == LogSource::security && logs[i].text.startsWith(u"[TLS-CRASH-DIAG-")
-                    && !logs[i].text.startsWith(u"[TLS-CRASH-DIAG-R"))
-                    lines << logs[i].text + (logs[i].category == LogCategory::warning ? u" (warning)"_s : QString());
+            for (const LogMessage &message : since.messages())
+                if (message.source == LogSource::security && message.text.startsWith(u"[TLS-CRASH-DIAG-")
+                    && !message.text.startsWith(u"[TLS-CRASH-DIAG-R"))
+                    lines << message.text + (message.category == LogCategory::warning ? u" (warning)"_s : QString());
             return lines;
         };
         const QStringList entry{
@@ -923,7 +923,7 @@ private slots:
         const QString returned = u"[TLS-CRASH-DIAG-11] PATH-2 activateProxyTransport AFTER (returned normally)"_s;
         const QString consoleReturned = u"[TLS-CRASH-DIAG-11] PATH-2 returned normally"_s;
 
-        qsizetype logged = AppLogger::shared().logs().size();
+        test::ConsoleSince logged;
         {
             test::DiagnosticCapture capture;
             view->overlay()->trustButton()->click();
@@ -963,7 +963,7 @@ private slots:
 
         for (int i = 0; i < LocalPortAllocator::portCount; ++i)
             proxies.ports.release(LocalPortAllocator::firstPort + i);
-        logged = AppLogger::shared().logs().size();
+        logged.restart();
         {
             test::DiagnosticCapture capture;
             QVERIFY(view->overlay()->trustButton()->isEnabled());

@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "DiagnosticCapture.h"
 #include "RunProgram.h"
 #include "TestRegistry.h"
@@ -317,10 +318,11 @@ private slots:
         QCOMPARE(readiness(*w, *tab).state, R::stopped);
 
         // The restart is written to the console once kubectl runs, and only then.
-        const auto startLines = [since = AppLogger::shared().logs().size(), tab] {
+        const test::ConsoleSince since;
+        const auto startLines = [&since, tab] {
             QStringList texts;
             const QString prefix = u"[webui.start] sessionId="_s + tab->toString(QUuid::WithoutBraces).toUpper().left(8);
-            for (const LogMessage &message : AppLogger::shared().logs().mid(since))
+            for (const LogMessage &message : since.messages())
                 if (message.text.startsWith(prefix))
                     texts << message.text;
             return texts;
@@ -422,9 +424,10 @@ private slots:
         const auto named = ingress(R"({"metadata":{"name":"x"},"spec":{"defaultBackend":{"service":{"name":"x",)"
                                    R"("port":{"name":"http"}}}}})");
         // A port given by name: the Service is looked up only over a live connection.
-        const auto errors = [since = AppLogger::shared().logs().size()] {
+        const test::ConsoleSince since;
+        const auto errors = [&since] {
             QStringList texts;
-            for (const LogMessage &message : AppLogger::shared().logs().mid(since))
+            for (const LogMessage &message : since.messages())
                 if (message.text.contains(u"services/x") || message.text.contains(u"no live API client"))
                     texts << message.text;
             return texts;
@@ -482,7 +485,7 @@ private slots:
         QVERIFY(direct && forwarded);
         w->service->stop(*forwarded, QStringLiteral("user stopped"));
         const qsizetype runs = kubectlRuns().size();
-        const auto since = AppLogger::shared().logs().size();
+        const test::ConsoleSince since;
         w->windowShown = false;
 
         QCOMPARE(w->service->open(w->ingresses.first(), w->cluster.id, true), std::nullopt);
@@ -495,9 +498,9 @@ private slots:
         QCOMPARE(w->opened.size(), 2);
         QVERIFY(w->repointed.isEmpty());
         QCOMPARE(kubectlRuns().size(), runs);
-        const auto errors = [since] {
+        const auto errors = [&since] {
             QStringList texts;
-            for (const LogMessage &message : AppLogger::shared().logs().mid(since))
+            for (const LogMessage &message : since.messages())
                 if (message.category == LogCategory::error && message.text.contains(u"AppState not bound"))
                     texts << message.text;
             return texts;

@@ -1,5 +1,6 @@
 #include "ModelTestSupport.h"
 
+#include "ConsoleLines.h"
 #include "console/AppLogger.h"
 
 #include <QCoreApplication>
@@ -19,16 +20,17 @@ static void flushConsole()
 ConsoleCapture::ConsoleCapture()
 {
     flushConsole();
-    m_start = AppLogger::shared().logs().size();
+    m_since = std::make_unique<ConsoleSince>();
 }
+
+ConsoleCapture::~ConsoleCapture() = default;
 
 QStringList ConsoleCapture::lines() const
 {
     flushConsole();
     QStringList out;
-    const auto &logs = AppLogger::shared().logs();
-    for (qsizetype i = m_start; i < logs.size(); ++i)
-        out << toRaw(logs[i].category) + QStringLiteral(": ") + logs[i].text;
+    for (const LogMessage &message : m_since->messages())
+        out << toRaw(message.category) + QStringLiteral(": ") + message.text;
     return out;
 }
 
@@ -36,9 +38,8 @@ QStringList ConsoleCapture::texts() const
 {
     flushConsole();
     QStringList out;
-    const auto &logs = AppLogger::shared().logs();
-    for (qsizetype i = m_start; i < logs.size(); ++i)
-        out << logs[i].text;
+    for (const LogMessage &message : m_since->messages())
+        out << message.text;
     return out;
 }
 

@@ -5,19 +5,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace obre::test {
+
+class ConsoleSince;
 
 // Console lines written while one of these lives (the logger inserts them on the event loop).
 class ConsoleCapture {
 public:
     ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture &) = delete;
+    ConsoleCapture &operator=(const ConsoleCapture &) = delete;
     // "warning: text" for each line since construction, in order.
     QStringList lines() const;
     // Only the texts.
     QStringList texts() const;
 
 private:
-    qsizetype m_start = 0;
+    std::unique_ptr<ConsoleSince> m_since;
 };
 
 // The bytes of a file under tests/model/fixtures.

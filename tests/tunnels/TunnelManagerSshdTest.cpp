@@ -564,16 +564,15 @@ private slots:
         const TunnelConfig tunnel = saved(TunnelForwardingType::remote, freePort(), 9);
         manager.start(tunnel, session());
         QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
-        const qsizetype logged = AppLogger::shared().logs().size();
+        const test::ConsoleSince logged;
         QVERIFY(writeExecutable(ssh + "-go", ""));
         QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
         const auto exitLines = [&] {
             QList<LogMessage> lines;
-            const QList<LogMessage> &logs = AppLogger::shared().logs();
-            for (qsizetype i = logged; i < logs.size(); ++i)
-                if (logs[i].text.startsWith(QStringLiteral("Tunnel '%1' exited").arg(tunnel.label))
-                    || logs[i].text.startsWith(QStringLiteral("Tunnel '%1' stopped").arg(tunnel.label)))
-                    lines << logs[i];
+            for (const LogMessage &message : logged.messages())
+                if (message.text.startsWith(QStringLiteral("Tunnel '%1' exited").arg(tunnel.label))
+                    || message.text.startsWith(QStringLiteral("Tunnel '%1' stopped").arg(tunnel.label)))
+                    lines << message;
             return lines;
         };
         QTRY_COMPARE_WITH_TIMEOUT(exitLines().size(), 1, hang);
