@@ -749,6 +749,11 @@ private slots:
         QVERIFY(refresh);
         QCOMPARE(refresh->toolTip(), u"Refresh all monitored hosts"_s);
         QVERIFY(refresh->shortcut().isEmpty());
+        // A press starts a cycle on the next turn and does not wait for it.
+        QSignalSpy cycles(&rig.refresh, &MonitoringRefreshCoordinator::lastCycleAtChanged);
+        refresh->click();
+        QCOMPARE(cycles.size(), 0);
+        QTRY_COMPARE(cycles.size(), 1);
         const QStringList texts = labelTexts(overview);
         QVERIFY(texts.contains(u"configured endpoints"_s));
         QVERIFY(texts.contains(u"active issue"_s));

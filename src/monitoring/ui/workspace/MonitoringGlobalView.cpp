@@ -29,6 +29,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -255,8 +256,9 @@ bool MonitoringGlobalView::isShowingThresholds() const
 
 void MonitoringGlobalView::refreshAll()
 {
+    // Started on the next turn, not waited for: the button's click returns at once.
     if (m_stores.refresh)
-        m_stores.refresh->refreshNow();
+        QTimer::singleShot(0, m_stores.refresh, &MonitoringRefreshCoordinator::refreshNow);
 }
 
 QString MonitoringGlobalView::statusText() const
