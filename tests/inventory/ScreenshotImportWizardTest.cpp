@@ -830,8 +830,8 @@ private slots:
         }
     }
 
-    // The forward button keeps its amber while disabled and with the focus, and shows it at 0.8
-    // opacity over the footer while pressed.
+    // The forward button keeps its look, label included, while disabled and with the focus, and
+    // shows its amber at 0.8 opacity over the footer while pressed.
     void forwardButtonLook()
     {
         InventoryWindow w;
@@ -844,8 +844,11 @@ private slots:
         const QPoint behind = next->mapTo(&wizard, QPoint(-3, next->height() / 2));
         const QColor amber(u"#F59E0B");
         QCOMPARE(wizard.grab().toImage().pixelColor(inside), amber);
+        // Label and fill alike: a disabled button is not greyed out, it only takes no clicks.
+        const QImage disabled = next->grab().toImage();
         next->setEnabled(true);
         QCOMPARE(wizard.grab().toImage().pixelColor(inside), amber);
+        QCOMPARE(next->grab().toImage(), disabled);
         next->setDown(true);
         const QImage pressed = wizard.grab().toImage();
         const QColor footer = pressed.pixelColor(behind);
