@@ -272,17 +272,18 @@ private slots:
         QTest::addColumn<QString>("namespaceName");
         QTest::addColumn<bool>("bound");
         QTest::addColumn<QString>("crumbs");
+        QTest::addColumn<int>("separators");
         QTest::newRow("an object") << true << false << "-" << "/api/v1/namespaces/shop/pods/db-0" << "prod" << "shop"
-                                   << true << "prod shop Pod db-0";
+                                   << true << "prod shop Pod db-0" << 3;
         QTest::newRow("no cluster, a path") << false << false << "-" << "/api/v1/namespaces/shop/pods/db-0" << "prod"
-                                            << "shop" << false << "prod shop Pod db-0";
+                                            << "shop" << false << "prod shop Pod db-0" << 3;
         QTest::newRow("an empty template creates") << true << true << "" << "-" << "" << "" << true
-                                                   << "cluster Create Resource Pod";
+                                                   << "cluster Create Resource Pod" << 2;
         QTest::newRow("create without template, a path") << true << true << "-" << "/api/v1/namespaces/shop/pods/db-0"
-                                                         << "prod" << "" << true << "prod Create Resource Pod";
+                                                         << "prod" << "" << true << "prod Create Resource Pod" << 2;
         QTest::newRow("create without template or path") << true << true << "-" << "-" << "prod" << "" << false
-                                                         << "prod Create Resource Pod";
-        QTest::newRow("an empty path") << true << false << "-" << "" << "prod" << "" << false << "prod Pod db-0";
+                                                         << "prod Create Resource Pod" << 2;
+        QTest::newRow("an empty path") << true << false << "-" << "" << "prod" << "" << false << "prod Pod db-0" << 2;
     }
     void headerAndBodyFollowTheTab()
     {
@@ -294,6 +295,7 @@ private slots:
         QFETCH(QString, namespaceName);
         QFETCH(bool, bound);
         QFETCH(QString, crumbs);
+        QFETCH(int, separators);
         WorkspaceFixture f;
         KubernetesYAMLTabData tab;
         if (cluster)
@@ -316,11 +318,17 @@ private slots:
         QCOMPARE(view.showsEmptyState(), !bound);
         QCOMPARE(view.panel()->isVisible(), bound);
         QStringList shown;
-        for (const QLabel *label : view.header()->findChildren<QLabel *>())
+        int chevrons = 0;
+        for (const QLabel *label : view.header()->findChildren<QLabel *>()) {
             if (!label->text().isEmpty())
                 shown << label->text();
+            if (!label->pixmap().isNull())
+                ++chevrons;
+        }
         // The namespace shows only in a tab that views an object, and only when it has one.
         QCOMPARE(shown.join(u' '), crumbs);
+        // One separator between crumbs: none is left behind by a namespace that is not shown.
+        QCOMPARE(chevrons, separators);
         bool saysUnbound = false;
         for (const QLabel *label : view.findChildren<QLabel *>())
             saysUnbound = saysUnbound || (label->text() == u"YAML tab has no resource bound."_s && label->isVisible());

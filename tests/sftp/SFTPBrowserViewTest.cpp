@@ -109,6 +109,8 @@ private slots:
             << "" << int(SFTPSortKey::size) << true << QStringList{"big", "Logs", "alpha", "Zeta", "syslog.1", "auth.txt"};
         QTest::newRow("size descending: folders still first, unmeasured last")
             << "" << int(SFTPSortKey::size) << false << QStringList{"Logs", "big", "alpha", "auth.txt", "syslog.1", "Zeta"};
+        QTest::newRow("kind label, equal labels in listing order")
+            << "" << int(SFTPSortKey::kind) << true << QStringList{"Logs", "alpha", "big", "syslog.1", "Zeta", "auth.txt"};
         QTest::newRow("modified text")
             << "" << int(SFTPSortKey::modified) << true << QStringList{"big", "Logs", "alpha", "syslog.1", "Zeta", "auth.txt"};
     }
