@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -354,6 +355,52 @@ private slots:
         QTRY_VERIFY(!column->isVisible());
         QVERIFY(!toggle->isActive());
         QVERIFY(!w.state().navigation().isDashboardVisible());
+    }
+
+    // A remote desktop tab opened from the list asks for its password with the caret in the
+    // field, also when opened by a double click: the window hands the keyboard back to the
+    // field the tab had it in, not to the tab's frame.
+    void rdpPasswordPromptTakesTheKeyboard()
+    {
+        Window w;
+        w.view->resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        w.view->activateWindow();
+        QTRY_VERIFY(w.view->isActiveWindow());
+        Session desk = apptest::localSession(QStringLiteral("Desk"));
+        desk.type = SessionType::rdp;
+        desk.host = QStringLiteral("127.0.0.1");
+        desk.port = 1;
+        desk.username = QStringLiteral("ops");
+        desk.environment = EnvironmentID::staging;
+        w.state().addSession(desk);
+        // The click on the list's row gave the list the keyboard.
+        QListView *list = nullptr;
+        for (auto *view : w.view->findChildren<QListView *>())
+            if (view->isVisible() && view->model() && view->model()->rowCount() > 0)
+                list = view;
+        QVERIFY(list);
+        list->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        w.state().openSession(desk);
+        const auto field = [&w] {
+            for (auto *f : w.view->findChildren<QLineEdit *>(QStringLiteral("RDPPasswordField")))
+                if (f->isVisible())
+                    return f;
+            return static_cast<QLineEdit *>(nullptr);
+        };
+        QTRY_VERIFY(field());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field()));
+        // A double click: its second press takes the keyboard back to the list, its release
+        // opens the session again.
+        list->setFocus(Qt::MouseFocusReason);
+        w.state().openSession(desk);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field()));
+        QTest::qWait(100);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
+        QCOMPARE(field()->text(), QStringLiteral("pw"));
+        apptest::closeAllTabs(w.state());
     }
 
     // A PROD session's password prompt has the keyboard once it shows, also after the window

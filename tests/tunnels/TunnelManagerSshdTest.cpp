@@ -451,6 +451,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
     }
 
+    // A forward without a destination (a SOCKS proxy) is announced as going to the session it
+    // goes through, whatever ssh makes of it afterwards.
+    void forwardWithoutDestinationIsAnnouncedByItsTargetSession()
+    {
+        TunnelManager::Environment e = environment();
+        e.sshProgram = m_sshd.directory() + QStringLiteral("/no-such-ssh");
+        TunnelManager manager(m_store, e);
+        TunnelConfig tunnel = saved(TunnelForwardingType::dynamic, freePort(), 0);
+        tunnel.destinationAddress.clear();
+        tunnel.destinationPort.clear();
+        tunnel.targetSessionName = QStringLiteral("bastion");
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        const QString announced = QStringLiteral("Starting tunnel '%1': :%2 \u2192 bastion via %3")
+                                      .arg(tunnel.label, tunnel.localPort, session().name);
+        const QList<LogMessage> logs = AppLogger::shared().logs();
+        QVERIFY(std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+            return m.category == LogCategory::activity && m.text == announced;
+        }));
+    }
+
     // Without a key the server accepts, the start fails with the classifier's reason.
     void keyOnlyFailure()
     {

@@ -1023,11 +1023,20 @@ void ContentView::focusSelectedTerminal()
             // A prompt over the window (a PROD session's password) keeps the keyboard.
             if (QApplication::activeModalWidget())
                 return;
-            if (const std::optional<QUuid> selected = self->m_appState->tabs().selectedTabId())
-                if (QWidget *pane = self->m_terminalStack->pane(*selected); pane && pane->isVisible()) {
-                    auto *tab = pane->findChild<TerminalTabView *>();
-                    (tab ? static_cast<QWidget *>(tab) : pane)->setFocus(Qt::OtherFocusReason);
-                }
+            const std::optional<QUuid> selected = self->m_appState->tabs().selectedTabId();
+            if (!selected)
+                return;
+            if (QWidget *pane = self->m_terminalStack->pane(*selected); pane && pane->isVisible()) {
+                auto *tab = pane->findChild<TerminalTabView *>();
+                (tab ? static_cast<QWidget *>(tab) : pane)->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            // Another kind of tab gets the keyboard back in the field it last had it in (a
+            // password prompt's), once a click elsewhere in the window has taken it away.
+            QWidget *view = self->m_sectionContentTabId == selected ? self->m_sectionContent.data() : nullptr;
+            if (view && view->isVisible())
+                if (QWidget *field = view->focusWidget(); field && field->isVisible())
+                    field->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }
