@@ -1291,6 +1291,43 @@ private slots:
         QVERIFY(!QFileInfo::exists(f.m_login.filePath("refused")));
     }
 
+    // A long complaint of the remote tar is cut to its first 256 characters in the exit line;
+    // the failure the user sees carries it whole.
+    void longTarComplaintIsCutOnlyInTheExitLine()
+    {
+        const QString dir = f.folder("tar long complaint");
+        const QString name(200, u'n');
+        QVERIFY(QDir().mkpath(dir + '/' + name));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QCOMPARE(browser->items().size(), 1);
+        QVERIFY(QDir(dir + '/' + name).removeRecursively());
+        const auto exitLines = [] {
+            QStringList lines;
+            for (const LogMessage &m : AppLogger::shared().logs())
+                if (m.text.startsWith("[tar-download.exit]"))
+                    lines << m.text;
+            return lines;
+        };
+        const qsizetype before = exitLines().size();
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        browser->downloadItem(browser->items().first(), f.m_login.filePath("long complaint"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        const QString failure = finished[0][2].toString();
+        // GNU tar names the folder, then says it gives up: both lines reach the user.
+        QVERIFY2(failure.contains(name) && failure.contains("previous errors") && failure.size() > 256,
+                 qPrintable(failure));
+        QTRY_VERIFY_WITH_TIMEOUT(exitLines().size() > before, hang);
+        const QString line = exitLines().last();
+        const qsizetype start = line.indexOf(" sshStderr=") + 11;
+        const qsizetype end = line.lastIndexOf(" tarStderr=");
+        QVERIFY2(start > 10 && end > start, qPrintable(line));
+        const QString shown = line.mid(start, end - start);
+        QCOMPARE(shown.size(), 256);
+        QVERIFY2(failure.contains(shown), qPrintable(line));
+    }
+
     // leaves the remote file as it was and no staging file behind.
     void cancelledTransfersChangeNothing()
     {
