@@ -29,6 +29,16 @@ bool consoleHas(LogCategory category, const QString &start)
     });
 }
 
+// The folder downloads' exit lines so far, each whole (an error text may span lines).
+QStringList tarExitMessages()
+{
+    QStringList lines;
+    for (const LogMessage &m : AppLogger::shared().logs())
+        if (m.text.startsWith("[tar-download.exit]"))
+            lines << m.text;
+    return lines;
+}
+
 // The folder downloads' exit lines so far, one a line.
 QString tarExitLines()
 {
@@ -1056,6 +1066,17 @@ private slots:
         browser->downloadItem(itemFor(dir + "/quiet.txt"), f.m_login.filePath("quiet.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QCOMPARE(finished[0][2].toString(), QStringLiteral("ssh download failed"));
+        // So does its download of the folder through tar: ssh is judged before the local tar,
+        // which found no archive in the empty stream. The exit line shows ssh said nothing.
+        const qsizetype exits = tarExitMessages().size();
+        browser->downloadItem(folder, f.m_login.filePath("quiet folder"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
+        QCOMPARE(finished[1][2].toString(), QStringLiteral("ssh tar-download failed"));
+        QTRY_VERIFY_WITH_TIMEOUT(tarExitMessages().size() > exits, hang);
+        static const QRegularExpression silentSsh(
+            QStringLiteral("^\\[tar-download\\.exit\\] ssh=1 tar=\\d+ sshStderr=<empty> tarStderr="));
+        QVERIFY2(tarExitMessages().at(exits).contains(silentSsh), qPrintable(tarExitMessages().at(exits)));
+        QVERIFY(!QFileInfo::exists(f.m_login.filePath("quiet folder")));
     }
 
     // A drag's downloads (file and folder) log in by keys only: the stored password is not
@@ -1302,14 +1323,7 @@ private slots:
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->items().size(), 1);
         QVERIFY(QDir(dir + '/' + name).removeRecursively());
-        const auto exitLines = [] {
-            QStringList lines;
-            for (const LogMessage &m : AppLogger::shared().logs())
-                if (m.text.startsWith("[tar-download.exit]"))
-                    lines << m.text;
-            return lines;
-        };
-        const qsizetype before = exitLines().size();
+        const qsizetype before = tarExitMessages().size();
         QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
         browser->downloadItem(browser->items().first(), f.m_login.filePath("long complaint"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
@@ -1318,8 +1332,8 @@ private slots:
         // GNU tar names the folder, then says it gives up: both lines reach the user.
         QVERIFY2(failure.contains(name) && failure.contains("previous errors") && failure.size() > 256,
                  qPrintable(failure));
-        QTRY_VERIFY_WITH_TIMEOUT(exitLines().size() > before, hang);
-        const QString line = exitLines().last();
+        QTRY_VERIFY_WITH_TIMEOUT(tarExitMessages().size() > before, hang);
+        const QString line = tarExitMessages().last();
         const qsizetype start = line.indexOf(" sshStderr=") + 11;
         const qsizetype end = line.lastIndexOf(" tarStderr=");
         QVERIFY2(start > 10 && end > start, qPrintable(line));
