@@ -1465,6 +1465,89 @@ private slots:
         list.setStyle(nullptr);
     }
 
+    // Only the chosen row has the check mark, the tint and the accent bar, and its name starts
+    // 20 further right; hovering tints only the others; a namespace without pods has no count.
+    void namespacePickerRowsMarkOnlyTheChosenOne()
+    {
+        NamespacePickerPopover picker({"", "default", "shop", "quiet"}, "shop",
+                                      {{"", 5}, {"default", 1}, {"shop", 4}});
+        QListWidget &list = *picker.list();
+        const QColor background(0x1A, 0x1F, 0x2A);
+        const auto over = [&](const QColor &top, double alpha) {
+            return QColor(qRound(top.red() * alpha + background.red() * (1 - alpha)),
+                          qRound(top.green() * alpha + background.green() * (1 - alpha)),
+                          qRound(top.blue() * alpha + background.blue() * (1 - alpha)));
+        };
+        const auto row = [&](int at, bool hovered) {
+            QImage image(240, 30, QImage::Format_RGB32);
+            image.fill(background);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(list.viewport());
+            option.rect = image.rect();
+            option.font = list.font();
+            option.state = QStyle::State_Enabled | (hovered ? QStyle::State_MouseOver : QStyle::StateFlag(0));
+            list.itemDelegate()->paint(&painter, option, list.model()->index(at, 0));
+            return image;
+        };
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        // The first column holding the name's white, past the check mark's box.
+        const auto nameStart = [](const QImage &image) {
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 110 && std::abs(c.red() - c.blue()) < 30)
+                        return x;
+                }
+            return -1;
+        };
+        const auto hasColour = [&](const QImage &image, const QRect &area, const QColor &colour) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    if (near(image.pixelColor(x, y), colour))
+                        return true;
+            return false;
+        };
+        // The check mark's blue, however much of a pixel its stroke covers.
+        const auto hasCheckmark = [](const QImage &image, const QRect &area) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.blue() > 140 && c.blue() - c.red() > 50)
+                        return true;
+                }
+            return false;
+        };
+        const QColor accent(0x3B, 0x82, 0xF6);
+        const QImage chosen = row(2, false);
+        QVERIFY(near(chosen.pixelColor(0, 15), accent) && near(chosen.pixelColor(1, 15), accent));
+        QVERIFY(near(chosen.pixelColor(2, 2), over(accent, 0.18)));
+        QVERIFY(hasCheckmark(chosen, QRect(10, 0, 12, 30)));
+        QCOMPARE(row(2, true), chosen);
+
+        const QImage plain = row(1, false);
+        QVERIFY(near(plain.pixelColor(0, 15), background) && near(plain.pixelColor(2, 2), background));
+        QVERIFY(!hasCheckmark(plain, plain.rect()));
+        QVERIFY(near(row(1, true).pixelColor(2, 2), over(Qt::white, 0.06)));
+        const int plainStart = nameStart(plain);
+        QVERIFY2(plainStart >= 10 && plainStart <= 12, qPrintable(QString::number(plainStart)));
+        QCOMPARE(nameStart(chosen) - plainStart, 20);
+
+        // A count has its capsule at the right; none without pods.
+        const QRect badgeArea(170, 0, 60, 30);
+        QVERIFY(hasColour(plain, badgeArea, over(Qt::white, 0.10)));
+        const QImage quiet = row(3, false);
+        QVERIFY(!hasColour(quiet, badgeArea, over(Qt::white, 0.10)));
+        QCOMPARE(quiet.copy(badgeArea), [&] {
+            QImage empty(badgeArea.size(), QImage::Format_RGB32);
+            empty.fill(background);
+            return empty;
+        }());
+    }
+
     // The pods, nodes and roles tables drawn, at the window's size and at 900 by 500, one with
     // the keyboard focus on a selected row.
     void screenshots()

@@ -30,6 +30,16 @@ bool consoleHas(LogCategory category, const QString &start)
     });
 }
 
+// The folder downloads' exit lines so far, each whole (an error text may span lines).
+QStringList tarExitMessages()
+{
+    QStringList lines;
+    for (const LogMessage &m : AppLogger::shared().logs())
+        if (m.text.startsWith("[tar-download.exit]"))
+            lines << m.text;
+    return lines;
+}
+
 // The folder downloads' exit lines so far, one a line.
 QString tarExitLines()
 {
@@ -1052,6 +1062,17 @@ private slots:
         browser->downloadItem(itemFor(dir + "/quiet.txt"), f.m_login.filePath("quiet.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QCOMPARE(finished[0][2].toString(), QStringLiteral("ssh download failed"));
+        // So does its download of the folder through tar: ssh is judged before the local tar,
+        // which found no archive in the empty stream. The exit line shows ssh said nothing.
+        const qsizetype exits = tarExitMessages().size();
+        browser->downloadItem(folder, f.m_login.filePath("quiet folder"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, hang);
+        QCOMPARE(finished[1][2].toString(), QStringLiteral("ssh tar-download failed"));
+        QTRY_VERIFY_WITH_TIMEOUT(tarExitMessages().size() > exits, hang);
+        static const QRegularExpression silentSsh(
+            QStringLiteral("^\\[tar-download\\.exit\\] ssh=1 tar=\\d+ sshStderr=<empty> tarStderr="));
+        QVERIFY2(tarExitMessages().at(exits).contains(silentSsh), qPrintable(tarExitMessages().at(exits)));
+        QVERIFY(!QFileInfo::exists(f.m_login.filePath("quiet folder")));
     }
 
     // A drag's downloads (file and folder) log in by keys only: the stored password is not
@@ -1285,6 +1306,36 @@ private slots:
             tarExitLines().contains(" tar=64 sshStderr=<empty> tarStderr=/usr/bin/tar: unrecognized option"),
             qPrintable(tarExitLines()), hang);
         QVERIFY(!QFileInfo::exists(f.m_login.filePath("refused")));
+    }
+
+    // A long complaint of the remote tar is cut to its first 256 characters in the exit line;
+    // the failure the user sees carries it whole.
+    void longTarComplaintIsCutOnlyInTheExitLine()
+    {
+        const QString dir = f.folder("tar long complaint");
+        const QString name(200, u'n');
+        QVERIFY(QDir().mkpath(dir + '/' + name));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QCOMPARE(browser->items().size(), 1);
+        QVERIFY(QDir(dir + '/' + name).removeRecursively());
+        const qsizetype before = tarExitMessages().size();
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        browser->downloadItem(browser->items().first(), f.m_login.filePath("long complaint"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        const QString failure = finished[0][2].toString();
+        // GNU tar names the folder, then says it gives up: both lines reach the user.
+        QVERIFY2(failure.contains(name) && failure.contains("previous errors") && failure.size() > 256,
+                 qPrintable(failure));
+        QTRY_VERIFY_WITH_TIMEOUT(tarExitMessages().size() > before, hang);
+        const QString line = tarExitMessages().last();
+        const qsizetype start = line.indexOf(" sshStderr=") + 11;
+        const qsizetype end = line.lastIndexOf(" tarStderr=");
+        QVERIFY2(start > 10 && end > start, qPrintable(line));
+        const QString shown = line.mid(start, end - start);
+        QCOMPARE(shown.size(), 256);
+        QVERIFY2(failure.contains(shown), qPrintable(line));
     }
 
     // leaves the remote file as it was and no staging file behind.
