@@ -441,6 +441,48 @@ private slots:
         }
     }
 
+    // A hit's symbol is muted grey, its title the primary text colour and its subtitle the
+    // secondary one: the brightest pixel of each band is the colour it is drawn in.
+    void hitTextAndSymbolWearTheirColours()
+    {
+        QStandardItemModel model;
+        auto *item = new QStandardItem(QStringLiteral("WWWW MMMM HHHH"));
+        item->setData(int(GlobalSearchListModel::RowKind::hit), GlobalSearchListModel::KindRole);
+        item->setData(QStringLiteral("WWWW MMMM HHHH"), GlobalSearchListModel::SubtitleRole);
+        item->setData(QStringLiteral("server.rack"), GlobalSearchListModel::IconRole);
+        model.appendRow(item);
+        SearchResultRowDelegate delegate;
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), delegate.sizeHint(option, model.index(0, 0)).expandedTo(QSize(600, 0)));
+        option.rect.setWidth(600);
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            delegate.paint(&painter, option, model.index(0, 0));
+        }
+        const auto brightest = [&](const QRect &band) {
+            QColor best = image.pixelColor(band.topLeft());
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    if (image.pixelColor(x, y).lightness() > best.lightness())
+                        best = image.pixelColor(x, y);
+            return best;
+        };
+        const QRect inner = option.rect.adjusted(18, 9, -18, -9);
+        QFont title;
+        title.setPixelSize(14);
+        title.setWeight(QFont::DemiBold);
+        const int titleHeight = QFontMetrics(title).height();
+        const QRect symbolBand(inner.left(), inner.top(), 24, inner.height());
+        const QRect titleBand(inner.left() + 36, inner.top(), 200, titleHeight);
+        const QRect subtitleBand(inner.left() + 36, inner.top() + titleHeight + 2, 200,
+                                 inner.height() - titleHeight - 2);
+        QCOMPARE(brightest(symbolBand).name(), QStringLiteral("#6e6e6e"));
+        QCOMPARE(brightest(titleBand).name(), QStringLiteral("#e8e8e8"));
+        QCOMPARE(brightest(subtitleBand).name(), QStringLiteral("#a0a0a0"));
+    }
+
     // Twenty hits over six categories: the list stops at its maximum height and scrolls.
     void twentyHitsInTheirGroups()
     {
