@@ -634,6 +634,36 @@ private slots:
         QVERIFY(!panel->findChild<ProgressArc *>());
     }
 
+    // A card narrower than its message's 360 points wraps the message to the width there is,
+    // every line of it showing; a wide one keeps it 360 wide.
+    void healthCardMessageFitsItsPanel()
+    {
+        SheetsFixture s;
+        s.setStatus(ClusterConnectionStatus::unreachable(QStringLiteral("connection refused")), true);
+        K8sClusterIssuesPanel panel(s.view->state(), s.issues, {});
+        QCOMPARE(panel.panelState(), ClusterHealthPanelState::clusterUnreachable);
+        const QString message = clusterHealthCard(ClusterHealthPanelState::clusterUnreachable)->message;
+        const auto shownMessage = [&]() -> QLabel * {
+            for (QLabel *label : panel.findChildren<QLabel *>())
+                if (label->text() == message && label->isVisible())
+                    return label;
+            return nullptr;
+        };
+        for (const int width : {240, 700}) {
+            panel.resize(width, 400);
+            panel.show();
+            QTRY_VERIFY(shownMessage());
+            QLabel *label = shownMessage();
+            if (width > 400)
+                QTRY_COMPARE(label->width(), 360);
+            const QRect onPanel(label->mapTo(&panel, QPoint(0, 0)), label->size());
+            QVERIFY2(panel.rect().contains(onPanel), qPrintable(QStringLiteral("message at %1,%2 %3x%4 in %5")
+                                                                    .arg(onPanel.x()).arg(onPanel.y())
+                                                                    .arg(onPanel.width()).arg(onPanel.height()).arg(width)));
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        }
+    }
+
     // Thousands of issues (a 20,000-pod cluster) are one list painted card by card, not a
     // widget each; a rescan finding the same issues keeps the place scrolled to; behind another
     // page the panel reads a rescan once it is back.
