@@ -649,17 +649,21 @@ private slots:
                     return label;
             return nullptr;
         };
+        const auto onPanel = [&](QLabel *label) { return QRect(label->mapTo(&panel, QPoint(0, 0)), label->size()); };
         for (const int width : {240, 700}) {
             panel.resize(width, 400);
             panel.show();
             QTRY_VERIFY(shownMessage());
             QLabel *label = shownMessage();
-            if (width > 400)
-                QTRY_COMPARE(label->width(), 360);
-            const QRect onPanel(label->mapTo(&panel, QPoint(0, 0)), label->size());
-            QVERIFY2(panel.rect().contains(onPanel), qPrintable(QStringLiteral("message at %1,%2 %3x%4 in %5")
-                                                                    .arg(onPanel.x()).arg(onPanel.y())
-                                                                    .arg(onPanel.width()).arg(onPanel.height()).arg(width)));
+            // The message neither sticks out of the panel nor holds it wider than it was made.
+            QTRY_COMPARE(panel.width(), width);
+            QTRY_COMPARE(label->width(), std::min(360, label->parentWidget()->contentsRect().width()
+                                                           - label->parentWidget()->layout()->contentsMargins().left()
+                                                           - label->parentWidget()->layout()->contentsMargins().right()));
+            QTRY_VERIFY2(std::abs(onPanel(label).center().x() - panel.rect().center().x()) <= 1,
+                         qPrintable(QStringLiteral("message at %1, %2 wide, in %3")
+                                        .arg(onPanel(label).x()).arg(label->width()).arg(width)));
+            QVERIFY(panel.rect().contains(onPanel(label)));
             QVERIFY(label->height() >= label->heightForWidth(label->width()));
         }
     }

@@ -134,6 +134,8 @@ void K8sClusterIssuesPanel::reload()
     }
     const ClusterHealthCard card = *clusterHealthCard(m_shown);
     auto *face = new QWidget;
+    // The message's width follows the panel's (fitMessage), so it must not hold the panel wide.
+    face->setMinimumWidth(1);
     auto *column = new QVBoxLayout(face);
     column->setSpacing(8);
     column->addStretch(1);
