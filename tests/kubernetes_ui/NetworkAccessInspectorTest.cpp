@@ -625,6 +625,7 @@ private slots:
         int taps = 0;
         BindingSummaryStrip strip(namespaceName, roleKind, roleName, subjects, u"5m"_s, QUuid(), nullptr,
                                   [&taps] { ++taps; });
+        QCOMPARE(strip.captions(), (QStringList{u"NAMESPACE"_s, u"ROLE KIND"_s, u"ROLE NAME"_s, u"SUBJECTS"_s, u"AGE"_s}));
         QTEST(strip.values(), "values");
         QTEST(strip.roleButton()->color().name().toUpper(), "roleColour");
         QTEST(strip.roleButton()->toolTip(), "roleHelp");

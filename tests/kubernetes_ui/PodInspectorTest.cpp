@@ -666,6 +666,7 @@ private slots:
         auto *env = webCard->findChild<InspExpandableRow *>(u"Environment"_s);
         QTest::mouseClick(env->headerButton(), Qt::LeftButton);
         QCOMPARE(env->contentArea()->findChildren<InspKVRow *>().last()->value()->text(), u"—"_s);
+        QCOMPARE(webCard->shellButton()->toolTip(), u"Open shell in web"_s);
         QTest::mouseClick(webCard->shellButton(), Qt::LeftButton);
         QCOMPARE(commands, QStringList{u"kubectl|exec|-it|api-7d9|-n|shop|-c|web|--|sh"_s});
         // Where the workspace opens shells itself (gated, audited), nothing is typed.

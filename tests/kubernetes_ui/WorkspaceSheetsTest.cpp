@@ -634,6 +634,40 @@ private slots:
         QVERIFY(!panel->findChild<ProgressArc *>());
     }
 
+    // A card narrower than its message's 360 points wraps the message to the width there is,
+    // every line of it showing; a wide one keeps it 360 wide.
+    void healthCardMessageFitsItsPanel()
+    {
+        SheetsFixture s;
+        s.setStatus(ClusterConnectionStatus::unreachable(QStringLiteral("connection refused")), true);
+        K8sClusterIssuesPanel panel(s.view->state(), s.issues, {});
+        QCOMPARE(panel.panelState(), ClusterHealthPanelState::clusterUnreachable);
+        const QString message = clusterHealthCard(ClusterHealthPanelState::clusterUnreachable)->message;
+        const auto shownMessage = [&]() -> QLabel * {
+            for (QLabel *label : panel.findChildren<QLabel *>())
+                if (label->text() == message && label->isVisible())
+                    return label;
+            return nullptr;
+        };
+        const auto onPanel = [&](QLabel *label) { return QRect(label->mapTo(&panel, QPoint(0, 0)), label->size()); };
+        for (const int width : {240, 700}) {
+            panel.resize(width, 400);
+            panel.show();
+            QTRY_VERIFY(shownMessage());
+            QLabel *label = shownMessage();
+            // The message neither sticks out of the panel nor holds it wider than it was made.
+            QTRY_COMPARE(panel.width(), width);
+            QTRY_COMPARE(label->width(), std::min(360, label->parentWidget()->contentsRect().width()
+                                                           - label->parentWidget()->layout()->contentsMargins().left()
+                                                           - label->parentWidget()->layout()->contentsMargins().right()));
+            QTRY_VERIFY2(std::abs(onPanel(label).center().x() - panel.rect().center().x()) <= 1,
+                         qPrintable(QStringLiteral("message at %1, %2 wide, in %3")
+                                        .arg(onPanel(label).x()).arg(label->width()).arg(width)));
+            QVERIFY(panel.rect().contains(onPanel(label)));
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        }
+    }
+
     // Thousands of issues (a 20,000-pod cluster) are one list painted card by card, not a
     // widget each; a rescan finding the same issues keeps the place scrolled to; behind another
     // page the panel reads a rescan once it is back.

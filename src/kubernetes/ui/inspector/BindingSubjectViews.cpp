@@ -228,6 +228,14 @@ QStringList BindingSummaryStrip::values() const
     return values;
 }
 
+QStringList BindingSummaryStrip::captions() const
+{
+    QStringList captions;
+    for (const QLayout *cell : m_cells)
+        captions << shownText(cell->itemAt(0)->widget());
+    return captions;
+}
+
 void BindingSummaryStrip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -71,6 +71,8 @@ public:
                         std::function<void()> onTapRole, QWidget *parent = nullptr);
     // The cells' values, in order.
     QStringList values() const;
+    // The cells' captions, in order.
+    QStringList captions() const;
     InspLinkText *roleButton() const { return m_role; }
     InspText *subjectsText() const { return m_subjects; }
 

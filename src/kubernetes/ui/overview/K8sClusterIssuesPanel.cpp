@@ -14,9 +14,12 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -115,6 +118,7 @@ void K8sClusterIssuesPanel::reload()
     m_shown = clusterHealthState(issues.size(), m_state.clusterState());
     showSpinner(m_shown == ClusterHealthPanelState::evaluating);
     m_diagnostics = nullptr;
+    m_message = nullptr;
     if (m_shown == ClusterHealthPanelState::issuesListed) {
         // A changed list keeps the place the user scrolled to.
         const int scrolled = m_list->verticalScrollBar()->value();
@@ -130,6 +134,8 @@ void K8sClusterIssuesPanel::reload()
     }
     const ClusterHealthCard card = *clusterHealthCard(m_shown);
     auto *face = new QWidget;
+    // The message's width follows the panel's (fitMessage), so it must not hold the panel wide.
+    face->setMinimumWidth(1);
     auto *column = new QVBoxLayout(face);
     column->setSpacing(8);
     column->addStretch(1);
@@ -143,12 +149,10 @@ void K8sClusterIssuesPanel::reload()
     auto *message = new QLabel(card.message, face);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
-    message->setFixedWidth(360);
     message->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));
-    // Every line of the message shows, however many it wraps to.
     message->ensurePolished();
-    message->setMinimumHeight(message->heightForWidth(360));
     column->addWidget(message, 0, Qt::AlignHCenter);
+    m_message = message;
     if (card.showsDiagnostics) {
         column->addSpacing(4);
         // The label is a row of its own: a button's icon stands a fixed 4 pixels off its text,
@@ -185,6 +189,25 @@ void K8sClusterIssuesPanel::reload()
     m_card = face;
     m_faces->addWidget(m_card);
     m_faces->setCurrentWidget(m_card);
+    fitMessage();
+}
+
+void K8sClusterIssuesPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitMessage();
+}
+
+void K8sClusterIssuesPanel::fitMessage()
+{
+    if (!m_message)
+        return;
+    // Beside an open inspector the panel can be narrower than the message: it wraps to the
+    // width there is, and every line of it still shows.
+    const QMargins margins = m_card->layout()->contentsMargins();
+    const int width = std::clamp(this->width() - margins.left() - margins.right(), 1, 360);
+    m_message->setFixedWidth(width);
+    m_message->setMinimumHeight(m_message->heightForWidth(width));
 }
 
 } // namespace obre

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
@@ -37,9 +38,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showSpinner(bool shown);
+    // The card's message: 360 wide, or as wide as the panel leaves it, and as tall as its lines.
+    void fitMessage();
 
     K8sWorkspaceState &m_state;
     KubernetesIssueList &m_issues;
@@ -52,6 +56,7 @@ private:
     QVBoxLayout *m_evaluatingColumn = nullptr;
     QPointer<ProgressArc> m_spinner;
     QPushButton *m_diagnostics = nullptr;
+    QLabel *m_message = nullptr;
     bool m_reloadWhenShown = false;
 };
 
