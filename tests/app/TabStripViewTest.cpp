@@ -188,6 +188,33 @@ private slots:
 
     // With more tabs than fit, selecting one scrolls the row until its chip stands in view, and
     // the scroll buttons step the row by what fits.
+    // A scroll button works only while the row has more to show on its side, and a button that
+    // cannot scroll offers no tooltip.
+    void scrollButtonsFollowTheRowsEnds()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        for (int i = 0; i < 60; ++i)
+            w.addTab(qPrintable(QStringLiteral("host%1").arg(i)), TabKind::sftp);
+        QTRY_COMPARE(w.strip().chips().size(), 60);
+        QScrollBar *bar = w.strip().findChild<QScrollArea *>()->horizontalScrollBar();
+        auto *left = w.strip().findChild<QAbstractButton *>(QStringLiteral("scrollTabsLeft"));
+        auto *right = w.strip().findChild<QAbstractButton *>(QStringLiteral("scrollTabsRight"));
+        QVERIFY(left && right);
+        QTRY_VERIFY(left->isVisible() && right->isVisible());
+        const auto buttons = [&] {
+            return QStringList{left->isEnabled() ? left->toolTip() : u"off:"_s + left->toolTip(),
+                               right->isEnabled() ? right->toolTip() : u"off:"_s + right->toolTip()};
+        };
+        bar->setValue(0);
+        QTRY_COMPARE(buttons(), (QStringList{u"off:"_s, u"Scroll tabs right"_s}));
+        bar->setValue(bar->maximum() / 2);
+        QTRY_COMPARE(buttons(), (QStringList{u"Scroll tabs left"_s, u"Scroll tabs right"_s}));
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(buttons(), (QStringList{u"Scroll tabs left"_s, u"off:"_s}));
+    }
+
     void selectedTabScrollsIntoView()
     {
         StripWindow w;

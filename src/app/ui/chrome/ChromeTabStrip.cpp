@@ -180,6 +180,8 @@ ChromeTabStrip::ChromeTabStrip(AppState &state, QWidget *parent)
     setObjectName(QStringLiteral("ChromeTabStrip"));
     m_scrollLeft = new ScrollButton(QStringLiteral("chevron.left"), QStringLiteral("Scroll tabs left"), this);
     m_scrollRight = new ScrollButton(QStringLiteral("chevron.right"), QStringLiteral("Scroll tabs right"), this);
+    m_scrollLeft->setObjectName(QStringLiteral("scrollTabsLeft"));
+    m_scrollRight->setObjectName(QStringLiteral("scrollTabsRight"));
     connect(m_scrollLeft, &QAbstractButton::clicked, this, [this] { scrollTabs(-1); });
     connect(m_scrollRight, &QAbstractButton::clicked, this, [this] { scrollTabs(+1); });
     m_plus = new NewSessionButton(this);
