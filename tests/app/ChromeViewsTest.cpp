@@ -554,6 +554,11 @@ private slots:
         QCOMPARE(reread.presets(), QList<TunnelPreset>{web});
         store.setPresets({});
         QCOMPARE(titles(), QStringList{"No tunnel presets saved yet"});
+        // A name is listed as typed: its "&" is no menu mnemonic.
+        TunnelPreset ampersand;
+        ampersand.name = "R&D";
+        store.setPresets({ampersand});
+        QCOMPARE(button->menu()->actions().value(0)->iconText(), "R&D");
         store.setPresets(before);
         store.save();
     }

@@ -14,7 +14,9 @@
 #include "tunnels/ui/WizardFormControls.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QSignalSpy>
@@ -516,6 +518,45 @@ private slots:
         QVERIFY(f.presets.presets().isEmpty());
         TunnelPresetStore reread(f.dir.filePath(QStringLiteral("tunnel_presets.json")));
         QVERIFY(reread.presets().isEmpty());
+    }
+
+    // Unanswered by a test, the name prompt leads with its title, offers the label to keep, and
+    // a name with "&" is listed as typed rather than read as a menu mnemonic.
+    void presetNamePromptAndNamesAsTyped()
+    {
+        Fixture f;
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        view.show();
+        QStringList seen;
+        QTimer::singleShot(0, [&seen] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != u"presetNamePrompt"_s)
+                return;
+            QStringList texts;
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                texts << label->text() + (label->font().bold() ? u" (bold)"_s : QString());
+            auto *name = dialog->findChild<QLineEdit *>(u"presetNameField"_s);
+            seen << texts.join(u" | "_s) << name->text() << name->placeholderText();
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                seen << button->text() + (button->isDefault() ? u" (default)"_s : QString());
+            name->setText(u"R&D db"_s);
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == u"Save"_s)
+                    button->click();
+        });
+        view.saveCurrentAsPreset();
+        QCOMPARE(seen, (QStringList{u"Save as Preset (bold) | Enter a name for this preset:"_s, u"My Tunnel"_s,
+                                    u"Preset name"_s, u"Save (default)"_s, u"Cancel"_s}));
+        QCOMPARE(f.presets.presets().size(), 1);
+        QCOMPARE(f.presets.presets().first().name, u"R&D db"_s);
+        QMenu *listed = nullptr;
+        for (const QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == u"Presets"_s)
+                for (QAction *action : button->menu()->actions())
+                    if (action->menu())
+                        listed = action->menu();
+        QVERIFY(listed);
+        QCOMPARE(listed->menuAction()->iconText(), u"R&D db"_s); // the shown title, mnemonics taken out
     }
 
     // A preset list the file could not take is kept for the run, and the user is told so.

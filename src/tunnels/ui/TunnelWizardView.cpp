@@ -5,6 +5,7 @@
 #include "core/BlankText.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/DestructiveMenuItem.h"
+#include "platform/ui/MenuText.h"
 #include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/SymbolTextButton.h"
 #include "platform/ui/Symbols.h"
@@ -553,7 +554,7 @@ void TunnelWizardView::rebuildPresetsMenu()
         return;
     menu->addSeparator();
     for (const TunnelPreset &preset : presets) {
-        QMenu *sub = menu->addMenu(preset.name);
+        QMenu *sub = menu->addMenu(menuText(preset.name));
         sub->addAction(QStringLiteral("Load"), this, [this, preset] { loadPreset(preset); });
         connect(addDestructiveAction(*sub, QStringLiteral("Delete")), &QAction::triggered, this,
                 [this, preset] { deletePreset(preset); });
@@ -573,10 +574,19 @@ void TunnelWizardView::saveCurrentAsPreset()
         name = askPresetName(m_form.label);
     } else {
         QDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("presetNamePrompt"));
         dialog.setWindowTitle(QStringLiteral("Save as Preset"));
         auto *layout = new QVBoxLayout(&dialog);
+        // The title leads the body too: a window manager may draw a modal dialog without its title bar.
+        auto *title = new QLabel(dialog.windowTitle(), &dialog);
+        title->setObjectName(QStringLiteral("presetNameTitle"));
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        layout->addWidget(title);
         layout->addWidget(new QLabel(QStringLiteral("Enter a name for this preset:"), &dialog));
         auto *field = new QLineEdit(m_form.label, &dialog);
+        field->setObjectName(QStringLiteral("presetNameField"));
         field->setPlaceholderText(QStringLiteral("Preset name"));
         field->setFixedSize(240, 24);
         layout->addWidget(field);

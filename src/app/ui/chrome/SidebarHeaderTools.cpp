@@ -7,6 +7,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/DestructiveMenuItem.h"
+#include "platform/ui/MenuText.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -156,7 +157,7 @@ void SidebarHeaderTools::fillPresetsMenu(QMenu &menu)
     }
     Navigation &navigation = m_state.navigation();
     for (const TunnelPreset &preset : store->presets()) {
-        QMenu *item = menu.addMenu(preset.name);
+        QMenu *item = menu.addMenu(menuText(preset.name));
         // The tunnels section on screen opens its wizard for a new tunnel, which starts from
         // the preset left for it.
         connect(item->addAction(QStringLiteral("Load")), &QAction::triggered, this, [&navigation, preset] {
