@@ -46,7 +46,7 @@ void K8sEditorWarmup::nudge()
 
 void K8sEditorWarmup::waitForPause(QTimer &timer)
 {
-    const auto since = std::chrono::milliseconds(lastActivity().isValid() ? lastActivity().elapsed() : quietFor.count());
+    const std::chrono::milliseconds since(lastActivity().isValid() ? lastActivity().elapsed() : quietFor.count());
     timer.start(since < quietFor ? quietFor - since : quietFor);
 }
 
