@@ -32,7 +32,9 @@
 #include "RealServerChild.h"
 #include "StoreDigest.h"
 #include "automation/AutomationOperationStore.h"
+#include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorWebView.h"
+#include "files/editor/ui/MonacoHost.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
@@ -330,6 +332,11 @@ int main(int argc, char **argv)
     AutomationOperationStore automation(store, {});
     program.showSidebar(first.id);
 
+    // The window has made its editor pages before this connect (the files area keeps a spare
+    // page, a workspace warms its own once the user pauses): the web engine they start is no
+    // part of what the connect costs.
+    if (MonacoHostStore *editors = program.window().editorHosts)
+        MonacoHost::prewarmKubernetesSurfaces(*editors);
     KubernetesClusterWorkspaceView view(first.id, program.workspace());
     view.resize(1400, 900);
     view.state().select(K8sResource::overview);

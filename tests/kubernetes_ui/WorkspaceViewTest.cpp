@@ -11,6 +11,7 @@
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/Service.h"
 #include "kubernetes/ui/overview/K8sOverviewPage.h"
+#include "kubernetes/ui/workspace/K8sEditorWarmup.h"
 #include "kubernetes/ui/workspace/K8sGeometryReporters.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
@@ -760,6 +761,45 @@ private slots:
         second.show();
         QTest::qWait(50);
         QVERIFY(editors.hosts.isEmpty());
+    }
+
+    // The editors' first page starts the web engine, a long turn: it waits for a pause, not
+    // made while the workspace is put up, while keys come or while the table is being ordered.
+    void editorsWaitForAPause()
+    {
+        constexpr auto quietFor = K8sEditorWarmup::quietFor;
+        WorkspaceFixture f;
+        MonacoHostStore editors;
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.editorHosts = &editors;
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.show();
+        QTRY_VERIFY(view.isPageMade());
+        QVERIFY(editors.hosts.isEmpty());
+        // Keys typed for twice the pause, a key every fifth of it.
+        for (int key = 0; key < 10; ++key) {
+            QTest::keyClick(&view, Qt::Key_Shift);
+            QTest::qWait(int(quietFor.count() / 5));
+            QVERIFY(editors.hosts.isEmpty());
+        }
+        QTRY_COMPARE(editors.hosts.size(), 2);
+
+        // Held while busy, however long the pause; once, when it is over.
+        editors.releaseAll();
+        editors.k8sSurfacesPrewarmed = false;
+        bool busy = true;
+        int warmed = 0;
+        K8sEditorWarmup warmup([&] { return !editors.k8sSurfacesPrewarmed; }, [&] { return busy; },
+                               [&] { ++warmed, editors.k8sSurfacesPrewarmed = true; });
+        warmup.arm();
+        QTest::qWait(int(3 * quietFor.count()));
+        QCOMPARE(warmed, 0);
+        QVERIFY(warmup.isArmed());
+        busy = false;
+        QTRY_COMPARE(warmed, 1);
+        QVERIFY(!warmup.isArmed());
+        warmup.arm(); // no longer needed
+        QVERIFY(!warmup.isArmed());
     }
 
     // Each page the workspace puts up is written with the store's navigation and the window's tab.

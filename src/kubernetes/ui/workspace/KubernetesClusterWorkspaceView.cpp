@@ -23,6 +23,7 @@
 #include "kubernetes/ui/workspace/K8sPaletteEffect.h"
 #include "kubernetes/ui/sheets/K8sConnectionDiagnosticsSheet.h"
 #include "kubernetes/ui/workspace/K8sCreateButton.h"
+#include "kubernetes/ui/workspace/K8sEditorWarmup.h"
 #include "kubernetes/ui/helm/K8sHelmArea.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sKubeconfigDriftBanner.h"
@@ -339,6 +340,16 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
         if (!m_pageShown)
             showSelectedPage();
     });
+    m_editorWarmup = new K8sEditorWarmup(
+        [hosts = m_services.editorHosts] { return hosts && !hosts->k8sSurfacesPrewarmed; },
+        [this] {
+            const auto *page = qobject_cast<K8sKindPage *>(m_pages->currentWidget());
+            return m_overviewPending || (page && page->proxy()->isOrdering());
+        },
+        [this] { warmEditors(); }, this);
+    for (auto changed : {&K8sWorkspaceState::selectedResourceChanged, &K8sWorkspaceState::filterTextChanged,
+                         &K8sWorkspaceState::namespaceChanged, &K8sWorkspaceState::podScopeChanged})
+        connect(m_state, changed, m_editorWarmup, [] { K8sEditorWarmup::nudge(); });
     updateDrawer();
     followDiagnosticsRequest();
     connect(m_state, &K8sWorkspaceState::clusterChanged, this, &KubernetesClusterWorkspaceView::followPrerequisites);
@@ -490,7 +501,9 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
         if (m_services.sidebarVisible)
             m_services.perf->lastSidebarVisible = m_services.sidebarVisible();
     }
-    m_pageShown = true;
+    K8sEditorWarmup::nudge();
+    if (!std::exchange(m_pageShown, true) && isVisible())
+        m_editorWarmup->arm();
     QWidget *page = pageFor(resource);
     // The Overview is made over a few turns; the page shown before stays until it is whole.
     m_overviewPending = page == m_overview && !m_overview->isBuilt();
@@ -1072,8 +1085,9 @@ void KubernetesClusterWorkspaceView::warmEditors()
 
 bool KubernetesClusterWorkspaceView::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show)
-        QTimer::singleShot(0, this, &KubernetesClusterWorkspaceView::warmEditors);
+    // Not in the turns that put the workspace up: the first page of a run starts the web engine.
+    if (event->type() == QEvent::Show && m_pageShown)
+        m_editorWarmup->arm();
     // A timer, not a posted call: it runs once the turn that paints the frame has ended.
     if (event->type() == QEvent::Paint && !std::exchange(m_framePainted, true) && !m_pageShown)
         m_pageTimer->start();

@@ -26,6 +26,8 @@ class QTimer;
 
 namespace obre {
 
+class K8sEditorWarmup;
+
 class K8sSidebarSelection;
 class NotificationCenter;
 enum class K8sRowMenuLook;
@@ -295,6 +297,8 @@ private:
     // The workspace has painted its first frame; the page is made after it.
     bool m_framePainted = false;
     QTimer *m_pageTimer = nullptr;
+    // The editors' pages are made once the workspace is up and the user has paused.
+    K8sEditorWarmup *m_editorWarmup = nullptr;
     std::optional<PendingScale> m_pendingScale;
     QPointer<K8sScaleSheet> m_scaleSheet;
     QPointer<K8sConnectionDiagnosticsSheet> m_diagnosticsSheet;
