@@ -370,6 +370,20 @@ private slots:
     // A folder lists its sessions by name ignoring case, opens them all in that order (the last
     // one selected, a session with a tab focusing it), offers "Delete Folder" only outside the
     // built-in folders, and adds a subgroup without the blanks and line breaks around it.
+    // A name is listed as typed: an "&" in it is no keyboard mnemonic.
+    void folderMenuListsNamesAsTyped()
+    {
+        auto state = apptest::makeAppState();
+        Session session = apptest::sshSession("R&D box", "rd.example", 22, "ops");
+        session.group = "Lab";
+        state->addSession(session);
+        SessionBookmarksBar bar(*state);
+        auto *chip = bar.findChild<SessionBookmarkFolderMenu *>("BookmarkFolder:Lab");
+        QVERIFY(chip);
+        std::unique_ptr<QMenu> menu(chip->makeFolderMenu(nullptr));
+        QCOMPARE(menu->actions().value(0)->iconText(), QString("R&D box"));
+    }
+
     void folderMenuOpensListsAndAddsSubgroups()
     {
         auto state = apptest::makeAppState();

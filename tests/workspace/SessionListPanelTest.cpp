@@ -732,7 +732,7 @@ private slots:
         QList<Session> four;
         for (const char *name : {"a", "b", "c", "d"})
             four << sessionIn(name, "DEV");
-        w.seed(four + QList<Session>{sessionIn("e", "Apps", "edge"), sessionIn("f", "Apps", "core")});
+        w.seed(four + QList<Session>{sessionIn("e", "Apps", "edge"), sessionIn("f", "Apps", "R&D")});
         SessionListPanel panel(*w.state);
         panel.resize(320, 900);
         panel.show();
@@ -759,9 +759,9 @@ private slots:
         QVERIFY(apps);
         QStringList entries;
         for (QAction *entry : apps->actions())
-            entries << (entry->isSeparator() ? QStringLiteral("—") : entry->text());
+            entries << (entry->isSeparator() ? QStringLiteral("—") : entry->iconText()); // as shown
         QCOMPARE(entries.mid(0, 2), (QStringList{"Root of Apps", "—"}));
-        QCOMPARE(QSet<QString>(entries.begin() + 2, entries.end()), (QSet<QString>{"edge", "core"}));
+        QCOMPARE(QSet<QString>(entries.begin() + 2, entries.end()), (QSet<QString>{"edge", "R&D"}));
         for (QAction *entry : apps->actions())
             if (entry->text() == "edge")
                 entry->trigger();

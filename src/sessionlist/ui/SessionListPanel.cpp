@@ -27,6 +27,7 @@
 #include "sessionlist/VisibleHostProbes.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
 #include "platform/ui/DestructiveMenuItem.h"
+#include "platform/ui/MenuText.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
 #include "sessionlist/ui/TextPrompt.h"
 #include "sftp/FileBrowserWindow.h"
@@ -1374,15 +1375,15 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
             const QIcon dot = bulk ? Symbols::icon(QStringLiteral("circle.fill"), QColor(groupMenuDotColorHex(group)))
                                    : QIcon();
             if (subgroups.isEmpty()) {
-                sub->addAction(dot, group, this, [this, targets, group] { moveSessions(targets, group, {}); });
+                sub->addAction(dot, menuText(group), this, [this, targets, group] { moveSessions(targets, group, {}); });
                 continue;
             }
-            QMenu *groupMenu = sub->addMenu(dot, group);
-            groupMenu->addAction(QStringLiteral("Root of ") + group, this,
+            QMenu *groupMenu = sub->addMenu(dot, menuText(group));
+            groupMenu->addAction(QStringLiteral("Root of ") + menuText(group), this,
                                  [this, targets, group] { moveSessions(targets, group, {}); });
             groupMenu->addSeparator();
             for (const QString &subgroup : subgroups)
-                groupMenu->addAction(subgroup, this,
+                groupMenu->addAction(menuText(subgroup), this,
                                      [this, targets, group, subgroup] { moveSessions(targets, group, subgroup); });
         }
     };

@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Hairline.h"
+#include "platform/ui/MenuText.h"
 #include "platform/ui/Symbols.h"
 #include "security/ui/ConfirmBox.h"
 #include "sessionlist/SessionMenus.h"
@@ -176,7 +177,7 @@ QMenu *SessionBookmarkFolderMenu::makeFolderMenu(QWidget *parent)
     } else {
         for (const Session &session : members) {
             const QUuid id = session.id;
-            menu->addAction(Symbols::icon(sessionTypeSymbol(session.type)), session.displayName(), this, [this, id] {
+            menu->addAction(Symbols::icon(sessionTypeSymbol(session.type)), menuText(session.displayName()), this, [this, id] {
                 if (m_state)
                     m_state->openSession(id);
             });
