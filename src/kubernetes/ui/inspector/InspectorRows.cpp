@@ -42,6 +42,12 @@ InspRowData createdRow(const std::optional<kube::ObjectMeta> &metadata, const QD
     return made;
 }
 
+void setHeaderAge(InspHeader &header, const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now)
+{
+    header.age = kube::ageText(metadata, now);
+    header.ageSinceMs = k8sAgeSinceMs(metadata ? metadata->creationTimestamp : std::nullopt);
+}
+
 void appendIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now)
 {
     blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
