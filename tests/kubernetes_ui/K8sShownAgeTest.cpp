@@ -3,6 +3,8 @@
 #include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/K8sAgeTicker.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
@@ -77,6 +79,20 @@ private slots:
         QVERIFY(ticker->timer().isActive());
         shown->hide();
         QVERIFY(!ticker->timer().isActive());
+    }
+
+    // The "Created" property under the header reads "3s ago" and counts on in the same way.
+    void createdPropertyCountsOn()
+    {
+        const std::optional<kube::ObjectMeta> meta = madeSecondsAgo(7);
+        InspRow row(insp::createdRow(meta, QDateTime::currentDateTimeUtc()));
+        row.resize(380, 30);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QString first = row.value()->text();
+        QVERIFY2(first.endsWith(u"s ago"), qPrintable(first));
+        QTRY_VERIFY_WITH_TIMEOUT(row.value()->text() != first, ageHang);
+        QVERIFY2(row.value()->text().endsWith(u"s ago"), qPrintable(row.value()->text()));
     }
 
     // The header's timer waits for the age's next step, which for an object a few minutes

@@ -77,6 +77,8 @@ struct InspRowData {
     std::function<void()> onTap;
     // The value's context menu: each entry's title and what it does.
     QList<std::pair<QString, std::function<void()>>> menu;
+    // A value that tells the time since this moment ("16s ago"), kept true while shown.
+    qint64 relativeSinceMs = K8sRow::noAge;
     // An entry under a section (a port, a rule) rather than a property: indented, smaller.
     bool entry = false;
 };

@@ -3,7 +3,10 @@
 #include "kubernetes/store/K8sRow.h"
 #include "kubernetes/ui/inspector/InspText.h"
 
+#include "core/OBRETime.h"
+
 #include <QEvent>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <algorithm>
@@ -53,13 +56,17 @@ bool K8sAgeTicker::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void k8sKeepAgeTrue(InspText &label, qint64 sinceMs)
+void k8sKeepAgeTrue(InspText &label, qint64 sinceMs, bool sentence)
 {
     if (sinceMs == K8sRow::noAge)
         return;
     new K8sAgeTicker(
         &label, [sinceMs](const QDateTime &now) { return k8sAgeChangesInMs(sinceMs, now); },
-        [label = &label, sinceMs](const QDateTime &now) { label->setText(k8sAgeText(sinceMs, now)); });
+        [label = &label, sinceMs, sentence](const QDateTime &now) {
+            label->setText(sentence ? OBRETime::relativeText(QDateTime::fromMSecsSinceEpoch(sinceMs, QTimeZone::utc()),
+                                                             false, now)
+                                    : k8sAgeText(sinceMs, now));
+        });
 }
 
 } // namespace obre

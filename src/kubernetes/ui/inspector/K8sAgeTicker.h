@@ -41,8 +41,9 @@ private:
     QTimer m_timer;
 };
 
-// Keeps `label` showing the age counted from `sinceMs` (see `k8sAgeText`) while it is on screen;
-// a label without an age (`K8sRow::noAge`) keeps its text.
-void k8sKeepAgeTrue(InspText &label, qint64 sinceMs);
+// Keeps `label` showing the age counted from `sinceMs` (see `k8sAgeText`; `sentence`: the
+// relative text that reads "16s ago") while it is on screen; a label without an age
+// (`K8sRow::noAge`) keeps its text.
+void k8sKeepAgeTrue(InspText &label, qint64 sinceMs, bool sentence = false);
 
 } // namespace obre
