@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFile>
+#include <QJsonObject>
 #include <QFontMetricsF>
 
 #include <QLabel>
@@ -158,6 +159,33 @@ private slots:
         s.server.addCustomResource(u"example.com/v1"_s, u"Widget"_s, u"red"_s, u"team-c"_s);
         instances->refreshButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(s.rowNames().size(), 3, browserHang);
+    }
+
+    // An instance's age counts on while the list is shown, though the instance never changes.
+    void instanceAgesCountOn()
+    {
+        ServedDefinitions s;
+        s.server.upsert(QJsonObject{
+            {"apiVersion", "example.com/v1"},
+            {"kind", "Widget"},
+            {"metadata", QJsonObject{{"name", "fresh"}, {"namespace", "team-c"}, {"uid", "uid-fresh"},
+                                     {"creationTimestamp",
+                                      QDateTime::currentDateTimeUtc().addSecs(-2).toString(Qt::ISODate)}}}});
+        s.view->show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.view->columnState(), u"list"_s, browserHang);
+        QTest::mouseClick(s.section(u"example.com"_s)->lines().first(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s.rowNames().size(), 3, browserHang);
+        DynamicResourceRow *fresh = nullptr;
+        for (DynamicResourceRow *row : s.view->instancesView()->rows())
+            if (row->nameText() == u"fresh"_s)
+                fresh = row;
+        QVERIFY(fresh);
+        const QString first = fresh->ageText();
+        QVERIFY2(first.endsWith(u's'), qPrintable(first));
+        QTRY_VERIFY_WITH_TIMEOUT(fresh->ageText() != first, browserHang);
+        QVERIFY2(fresh->ageText().endsWith(u's'), qPrintable(fresh->ageText()));
+        // The three-hour-old ones keep theirs.
+        QCOMPARE(s.view->instancesView()->rows().first()->ageText(), u"3h"_s);
     }
 
     // A row shows the cluster's texts as written, markup included, and falls back to the empty

@@ -636,6 +636,45 @@ private slots:
         QVERIFY2(std::abs((left + right + 1) - drawn.width()) <= 1, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
     }
 
+    // A recent event's age counts on while the overview is shown, though the event never changes.
+    void overviewEventAgesCountOn()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
+        QVERIFY(page);
+        const QString now = QDateTime::currentDateTimeUtc().addSecs(-2).toString(Qt::ISODate);
+        f.store.mergeListing(f.record.id,
+                             fixtureObjects<kube::KubeEvent>(QJsonArray{QJsonObject{
+                                 {"kind", "Event"},
+                                 {"metadata", QJsonObject{{"name", "fresh"}, {"namespace", "shop"},
+                                                          {"uid", "event-fresh"}, {"creationTimestamp", now}}},
+                                 {"type", "Normal"},
+                                 {"reason", "JustNow"},
+                                 {"message", "just now"},
+                                 {"lastTimestamp", now},
+                                 {"involvedObject", QJsonObject{{"kind", "Pod"}, {"name", "pod-fresh"}}}}}));
+        auto *table = page->findChild<QWidget *>(QStringLiteral("K8sOverviewTable"));
+        QVERIFY(table);
+        const auto freshAge = [&]() -> ElidedLabel * {
+            for (QPushButton *line : table->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+                const QList<QLabel *> cells = line->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+                if (line->isVisibleTo(page) && cells.size() == 5
+                    && static_cast<ElidedLabel *>(cells.at(1))->fullText() == u"JustNow")
+                    return static_cast<ElidedLabel *>(cells.last());
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(freshAge());
+        const QString first = freshAge()->fullText();
+        QVERIFY2(first.endsWith(u's'), qPrintable(first));
+        QTRY_VERIFY_WITH_TIMEOUT(freshAge()->fullText() != first, 10'000);
+        QVERIFY2(freshAge()->fullText().endsWith(u's'), qPrintable(freshAge()->fullText()));
+    }
+
     // A cluster larger than is read in one turn is read on a worker once the overview follows
     // it: pods that change, start or stop crash-looping, or go while it reads are counted as
     // the store holds them once the read lands.

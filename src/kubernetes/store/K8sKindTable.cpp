@@ -60,7 +60,7 @@ void addAgeSince(K8sRow &row, const std::optional<QDateTime> &since, const std::
     // the oldest first. One that does not parse still sorts by its text.
     row.sortKeys.append(sortTimestamp ? QVariant(sortTimestamp->normalized(QString::NormalizationForm_C)) : QVariant());
     row.ageColumn = int(row.texts.size()) - 1;
-    row.ageSinceMs = since && since->isValid() ? since->toMSecsSinceEpoch() : K8sRow::noAge;
+    row.ageSinceMs = k8sAgeSinceMs(since);
 }
 
 void addAge(K8sRow &row, const std::optional<QString> &creationTimestamp, const QDateTime &now)
@@ -335,9 +335,14 @@ K8sColumn statusDot(double width)
 
 qint64 k8sAgeChangesInMs(const K8sRow &row, const QDateTime &now)
 {
-    if (row.ageSinceMs == K8sRow::noAge)
+    return k8sAgeChangesInMs(row.ageSinceMs, now);
+}
+
+qint64 k8sAgeChangesInMs(qint64 sinceMs, const QDateTime &now)
+{
+    if (sinceMs == K8sRow::noAge)
         return -1;
-    const qint64 elapsed = now.toMSecsSinceEpoch() - row.ageSinceMs;
+    const qint64 elapsed = now.toMSecsSinceEpoch() - sinceMs;
     const qint64 distance = elapsed < 0 ? -elapsed : elapsed;
     constexpr qint64 second = 1000, minute = 60 * second, hour = 60 * minute, day = 24 * hour;
     if (distance > 365 * day)
@@ -351,7 +356,24 @@ QString k8sCellText(const K8sRow &row, int column, const QDateTime &now)
 {
     if (column != row.ageColumn || row.ageSinceMs == K8sRow::noAge)
         return row.texts.value(column);
-    return OBRETime::relativeText(QDateTime::fromMSecsSinceEpoch(row.ageSinceMs, QTimeZone::utc()), true, now);
+    return k8sAgeText(row.ageSinceMs, now);
+}
+
+QString k8sAgeText(qint64 sinceMs, const QDateTime &now)
+{
+    if (sinceMs == K8sRow::noAge)
+        return OBRETime::missing;
+    return OBRETime::relativeText(QDateTime::fromMSecsSinceEpoch(sinceMs, QTimeZone::utc()), true, now);
+}
+
+qint64 k8sAgeSinceMs(const std::optional<QDateTime> &since)
+{
+    return since && since->isValid() ? since->toMSecsSinceEpoch() : K8sRow::noAge;
+}
+
+qint64 k8sAgeSinceMs(const std::optional<QString> &timestamp)
+{
+    return k8sAgeSinceMs(timestamp ? OBRETime::parseISO(*timestamp) : std::nullopt);
 }
 
 } // namespace obre

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace obre {
@@ -144,6 +145,14 @@ QString k8sCellText(const K8sRow &row, int column, const QDateTime &now);
 // How long from `now` until the row's age text next changes, in ms; -1 for a row without an
 // age, or one so old that it shows a date.
 qint64 k8sAgeChangesInMs(const K8sRow &row, const QDateTime &now);
+
+// The same two for an age shown outside a table (an inspector's header, an overview line),
+// counted from `sinceMs` (ms since the epoch, `K8sRow::noAge` for none: "—").
+QString k8sAgeText(qint64 sinceMs, const QDateTime &now);
+qint64 k8sAgeChangesInMs(qint64 sinceMs, const QDateTime &now);
+// The moment an age counts from; `K8sRow::noAge` for a time that is absent or does not parse.
+qint64 k8sAgeSinceMs(const std::optional<QDateTime> &since);
+qint64 k8sAgeSinceMs(const std::optional<QString> &timestamp);
 
 } // namespace obre
 

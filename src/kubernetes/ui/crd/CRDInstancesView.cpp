@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/crd/CRDFilterField.h"
 #include "kubernetes/ui/crd/DynamicResourceRow.h"
+#include "kubernetes/ui/inspector/K8sAgeTicker.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/HoverHighlight.h"
@@ -111,6 +112,21 @@ CRDInstancesView::CRDInstancesView(QUuid clusterId, KubernetesCRDEngine &engine,
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
     scroll->setWidget(m_list);
+    // One timer for the ages of all the rows.
+    m_ages = new K8sAgeTicker(
+        m_list,
+        [this](const QDateTime &now) {
+            qint64 next = -1;
+            for (const DynamicResourceRow *row : rows())
+                if (const qint64 changesIn = k8sAgeChangesInMs(row->ageSinceMs(), now);
+                    changesIn >= 0 && (next < 0 || changesIn < next))
+                    next = changesIn;
+            return next;
+        },
+        [this](const QDateTime &now) {
+            for (DynamicResourceRow *row : rows())
+                row->refreshAge(now);
+        });
     column->addWidget(scroll, 1);
     m_empty = new QLabel(this);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -192,6 +208,7 @@ void CRDInstancesView::rebuild()
     m_empty->setText(u"No "_s + plural.value_or(u"resource"_s) + u" found"_s);
     m_empty->setVisible(!any);
     m_scroll->setVisible(any);
+    m_ages->schedule();
 }
 
 } // namespace obre

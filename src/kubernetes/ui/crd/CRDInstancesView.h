@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace obre {
 
+class K8sAgeTicker;
+
 class DynamicResourceRow;
 class KubernetesCRDEngine;
 
@@ -64,6 +66,7 @@ private:
     QLabel *m_namespaceColumn = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;
+    K8sAgeTicker *m_ages = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QLabel *m_empty = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "kubernetes/ui/crd/DynamicResourceRow.h"
 
+#include "kubernetes/store/K8sRow.h"
 #include "platform/ui/ElidedLabel.h"
 
 #include <QContextMenuEvent>
@@ -48,6 +49,7 @@ DynamicResourceRow::DynamicResourceRow(const DynamicResource &resource, const ku
     : QWidget(parent)
     , m_resource(resource)
     , m_copy(std::move(copy))
+    , m_ageSinceMs(k8sAgeSinceMs(resource.metadata ? resource.metadata->creationTimestamp : std::nullopt))
 {
     setObjectName(u"DynamicResourceRow"_s);
     setFixedHeight(rowHeight);
@@ -84,6 +86,12 @@ QString DynamicResourceRow::namespaceText() const
 QString DynamicResourceRow::ageText() const
 {
     return m_age->text();
+}
+
+void DynamicResourceRow::refreshAge(const QDateTime &now)
+{
+    if (m_ageSinceMs != K8sRow::noAge)
+        m_age->setText(k8sAgeText(m_ageSinceMs, now));
 }
 
 void DynamicResourceRow::enterEvent(QEnterEvent *event)

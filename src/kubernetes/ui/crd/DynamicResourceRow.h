@@ -33,6 +33,10 @@ public:
     QString nameText() const;
     QString namespaceText() const; // empty when the definition is cluster-wide
     QString ageText() const;
+    // The moment the age counts from (`K8sRow::noAge` without a readable creation time), and
+    // the age shown again as it reads at `now`.
+    qint64 ageSinceMs() const { return m_ageSinceMs; }
+    void refreshAge(const QDateTime &now);
     // The right-click menu's one entry, "Copy Name".
     void fillMenu(QMenu &menu);
 
@@ -49,6 +53,7 @@ private:
     ElidedLabel *m_namespace = nullptr;
     QLabel *m_age = nullptr;
     bool m_hovered = false;
+    qint64 m_ageSinceMs;
 };
 
 } // namespace obre

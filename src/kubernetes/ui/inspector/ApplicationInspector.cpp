@@ -153,6 +153,8 @@ InspectorContent applicationContent(const KubernetesApplication &app, const K8sI
     if (std::holds_alternative<kube::HelmSource>(app.source))
         content.header.chips.append({QStringLiteral("Helm"), InspStyle::accent});
     content.header.age = app.ageText(context.now);
+    content.header.ageSinceMs = app.helmRelease ? k8sAgeSinceMs(app.helmRelease->updatedAt)
+                                                : k8sAgeSinceMs(app.oldestCreationTimestamp());
     content.showsScrollIndicators = true;
 
     QList<InspBlock> &blocks = content.blocks;

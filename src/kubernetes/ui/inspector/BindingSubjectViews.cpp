@@ -290,6 +290,7 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
         {QString::number(subjectCount) + QStringLiteral(" subjects"),
          subjectCount > 0 ? InspStyle::tertiary : InspStyle::error}};
     content.header.age = age;
+    content.header.ageSinceMs = k8sAgeSinceMs(metadata ? metadata->creationTimestamp : std::nullopt);
     content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;

@@ -34,7 +34,7 @@ InspectorContent clusterRoleContent(const kube::ClusterRole &role, const K8sInsp
                             admin ? InspChip{QStringLiteral("cluster-admin"), InspStyle::critical}
                                   : (wildcard ? InspChip{QStringLiteral("wildcard"), InspStyle::error}
                                               : InspChip{QStringLiteral("scoped"), InspStyle::tertiary})};
-    content.header.age = kube::ageText(role.metadata, context.now);
+    insp::setHeaderAge(content.header, role.metadata, context.now);
     content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;

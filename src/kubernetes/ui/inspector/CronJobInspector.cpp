@@ -27,7 +27,7 @@ InspectorContent cronJobContent(const kube::CronJob &cronJob, const K8sInspector
         content.header.chips.append({QStringLiteral("Suspended"), InspStyle::warning});
     if (active >= 1)
         content.header.chips.append({QString::number(active) + QStringLiteral(" active"), InspStyle::warning});
-    content.header.age = kube::ageText(cronJob.metadata, context.now);
+    insp::setHeaderAge(content.header, cronJob.metadata, context.now);
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendIdentityRows(blocks, cronJob.metadata, context.now);

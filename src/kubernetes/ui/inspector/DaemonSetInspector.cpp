@@ -25,7 +25,7 @@ InspectorContent daemonSetContent(const DaemonSet &daemonSet, const K8sInspector
     content.header.iconSystemName = QStringLiteral("square.grid.3x3");
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.chips = {{kube::namespaceOrDefault(daemonSet.metadata), InspStyle::accent}};
-    content.header.age = daemonSet.age(context.now);
+    insp::setHeaderAge(content.header, daemonSet.metadata, context.now);
     content.header.plainHover = true;
 
     content.figures = {{QStringLiteral("Desired"), counts.desired, InspStyle::valueColor},

@@ -31,7 +31,7 @@ InspectorContent deploymentContent(const kube::Deployment &deployment, const K8s
     content.header.plainHover = true;
     content.header.chips = {{namespaceName, InspStyle::accent},
                             {healthy ? QStringLiteral("Healthy") : QStringLiteral("Degraded"), health}};
-    content.header.age = kube::ageText(deployment.metadata, context.now);
+    insp::setHeaderAge(content.header, deployment.metadata, context.now);
 
     content.figures = {{QStringLiteral("Desired"), counts.desired, InspStyle::valueColor},
                        {QStringLiteral("Ready"), counts.ready, health},

@@ -37,7 +37,7 @@ InspectorContent endpointSliceContent(const kube::EndpointSlice &slice, const K8
                             {addressType, InspStyle::secondaryInfo},
                             {QStringLiteral("%1/%2 ready").arg(ready).arg(total),
                              ready == total ? InspStyle::healthy : InspStyle::warning}};
-    content.header.age = kube::ageText(slice.metadata, context.now);
+    insp::setHeaderAge(content.header, slice.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

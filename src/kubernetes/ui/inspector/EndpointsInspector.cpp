@@ -44,7 +44,7 @@ InspectorContent endpointsContent(const kube::Endpoints &endpoints, const K8sIns
                             {ready > 0 ? QString::number(ready) + QStringLiteral(" ready")
                                        : QStringLiteral("no ready endpoints"),
                              health}};
-    content.header.age = kube::ageText(endpoints.metadata, context.now);
+    insp::setHeaderAge(content.header, endpoints.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

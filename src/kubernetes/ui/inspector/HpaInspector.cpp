@@ -103,7 +103,7 @@ InspectorContent hpaContent(const HorizontalPodAutoscaler &hpa, const K8sInspect
     content.header.chips = {{namespaceName, InspStyle::accent},
                             {target.isEmpty() ? QStringLiteral("<no target>") : target, InspStyle::tertiary},
                             {verdict.word, verdict.color}};
-    content.header.age = hpa.age(context.now);
+    insp::setHeaderAge(content.header, hpa.metadata, context.now);
     content.header.compact = true;
 
     content.figuresAboveScroll = true;

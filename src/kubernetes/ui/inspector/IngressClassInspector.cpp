@@ -28,7 +28,7 @@ InspectorContent ingressClassContent(const kube::IngressClass &ingressClass, con
     content.header.chips = {{QStringLiteral("cluster-scoped"), InspStyle::tertiary},
                             isDefault ? InspChip{QStringLiteral("default"), defaultColor}
                                       : InspChip{QStringLiteral("non-default"), InspStyle::tertiary}};
-    content.header.age = kube::ageText(ingressClass.metadata, context.now);
+    insp::setHeaderAge(content.header, ingressClass.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

@@ -74,7 +74,7 @@ InspectorContent ingressContent(const kube::Ingress &ingress, const K8sInspector
                                                 : InspChip{className, InspStyle::tertiary},
                             tls ? InspChip{QStringLiteral("TLS"), QColor(0x22, 0xC5, 0x5E)}
                                 : InspChip{QStringLiteral("plaintext"), InspStyle::tertiary}};
-    content.header.age = kube::ageText(ingress.metadata, context.now);
+    insp::setHeaderAge(content.header, ingress.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

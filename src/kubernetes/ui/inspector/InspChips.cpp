@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/K8sAgeTicker.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -50,7 +51,7 @@ void InspStatusChip::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
-InspChipBand::InspChipBand(const QList<InspChip> &chips, const QString &age, QWidget *parent)
+InspChipBand::InspChipBand(const QList<InspChip> &chips, const QString &age, QWidget *parent, qint64 ageSinceMs)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
@@ -59,8 +60,12 @@ InspChipBand::InspChipBand(const QList<InspChip> &chips, const QString &age, QWi
     for (const InspChip &chip : chips)
         row->addWidget(new InspStatusChip(chip.text, chip.color, this));
     row->addStretch(1);
-    if (!age.isEmpty())
-        row->addWidget(new InspText(age, inspFont(9), InspStyle::tertiary, this));
+    if (!age.isEmpty()) {
+        auto *ageText = new InspText(age, inspFont(9), InspStyle::tertiary, this);
+        ageText->setObjectName(QStringLiteral("age"));
+        k8sKeepAgeTrue(*ageText, ageSinceMs);
+        row->addWidget(ageText);
+    }
 }
 
 void InspChipBand::paintEvent(QPaintEvent *)

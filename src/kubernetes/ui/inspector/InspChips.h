@@ -37,7 +37,9 @@ private:
 class InspChipBand : public QWidget {
     Q_OBJECT
 public:
-    InspChipBand(const QList<InspChip> &chips, const QString &age, QWidget *parent = nullptr);
+    // The age counts on from `ageSinceMs` while shown (see `InspHeader`).
+    InspChipBand(const QList<InspChip> &chips, const QString &age, QWidget *parent = nullptr,
+                 qint64 ageSinceMs = K8sRow::noAge);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

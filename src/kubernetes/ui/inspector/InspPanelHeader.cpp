@@ -4,6 +4,7 @@
 #include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/K8sAgeTicker.h"
 #include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Symbols.h"
 
@@ -256,6 +257,7 @@ InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(co
         if (!header.compact || !header.age.isEmpty()) {
             auto *age = new InspText(header.age, inspFont(9), InspStyle::tertiary, chips);
             age->setObjectName(QStringLiteral("age"));
+            k8sKeepAgeTrue(*age, header.ageSinceMs);
             chipRow->addWidget(age);
         }
         if (header.compact)

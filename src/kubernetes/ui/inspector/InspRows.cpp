@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/K8sAgeTicker.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/RevealArea.h"
@@ -104,6 +105,7 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
     m_value->setElideMode(row.entry ? Qt::ElideRight : Qt::ElideMiddle);
     if (row.tooltip && !row.tooltip->isEmpty())
         m_value->setToolTip(*row.tooltip);
+    k8sKeepAgeTrue(*m_value, row.relativeSinceMs, true);
     if (m_onTap) {
         m_value->setCursor(Qt::PointingHandCursor);
         // Announced as a link, as the inspector's other links are.

@@ -53,6 +53,15 @@ InspText::InspText(const QString &text, const QFont &font, const QColor &color, 
     setSizePolicy(policy);
 }
 
+void InspText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
 void InspText::setMaxLines(int lines)
 {
     m_maxLines = std::max(lines, 1);

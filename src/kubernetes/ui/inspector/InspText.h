@@ -25,6 +25,7 @@ class InspText : public QWidget {
 public:
     InspText(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 
+    void setText(const QString &text);
     void setMaxLines(int lines);
     void setElideMode(Qt::TextElideMode mode);
     void setLetterSpacing(double points);

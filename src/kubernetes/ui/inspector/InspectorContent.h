@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/store/K8sRow.h"
 #include "kubernetes/ui/inspector/InspectorAction.h"
 
 #include <QColor>
@@ -35,6 +36,9 @@ struct InspHeader {
     // A chip row under the title (namespace, health…), with the age at its right end.
     QList<InspChip> chips;
     QString age;
+    // The moment `age` counts from, so that the shown age keeps counting (`K8sRow::noAge`: it
+    // stays as it is).
+    qint64 ageSinceMs = K8sRow::noAge;
     // The chips and the age stand in a band of their own right under the header, on the
     // panel's background over a hairline, rather than in the header's chip row.
     bool chipBand = false;
@@ -73,6 +77,8 @@ struct InspRowData {
     std::function<void()> onTap;
     // The value's context menu: each entry's title and what it does.
     QList<std::pair<QString, std::function<void()>>> menu;
+    // A value that tells the time since this moment ("16s ago"), kept true while shown.
+    qint64 relativeSinceMs = K8sRow::noAge;
     // An entry under a section (a port, a rule) rather than a property: indented, smaller.
     bool entry = false;
 };

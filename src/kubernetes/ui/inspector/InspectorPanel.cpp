@@ -80,7 +80,7 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
         m_chipBand = nullptr;
     }
     if (content.header.chipBand) {
-        m_chipBand = new InspChipBand(content.header.chips, content.header.age, this);
+        m_chipBand = new InspChipBand(content.header.chips, content.header.age, this, content.header.ageSinceMs);
         m_column->insertWidget(1, m_chipBand);
         m_chipBand->show();
     }

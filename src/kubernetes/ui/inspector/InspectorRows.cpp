@@ -39,7 +39,14 @@ InspRowData createdRow(const std::optional<kube::ObjectMeta> &metadata, const QD
     const QString created = metadata ? metadata->creationTimestamp.value_or(QString()) : QString();
     InspRowData made = row(QStringLiteral("Created"), OBRETime::text(created, OBRETime::Style::relative, now));
     made.tooltip = OBRETime::text(created, OBRETime::Style::full, now);
+    made.relativeSinceMs = k8sAgeSinceMs(metadata ? metadata->creationTimestamp : std::nullopt);
     return made;
+}
+
+void setHeaderAge(InspHeader &header, const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now)
+{
+    header.age = kube::ageText(metadata, now);
+    header.ageSinceMs = k8sAgeSinceMs(metadata ? metadata->creationTimestamp : std::nullopt);
 }
 
 void appendIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now)

@@ -22,6 +22,8 @@ InspRowData monoRow(const QString &label, const QString &value, int valueLines =
 InspRowData colouredRow(const QString &label, const QString &value, const QColor &color);
 // "Created": the relative time, with the full time as its help tag.
 InspRowData createdRow(const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now);
+// The header's age of an object, as it reads at `now` and counting on from its creation.
+void setHeaderAge(InspHeader &header, const std::optional<kube::ObjectMeta> &metadata, const QDateTime &now);
 // "PROPERTIES" with "Created", "Name" and "Namespace" ("default" when absent).
 void appendIdentityRows(QList<InspBlock> &blocks, const std::optional<kube::ObjectMeta> &metadata,
                         const QDateTime &now);

@@ -49,7 +49,7 @@ InspectorContent jobContent(const Job &job, const K8sInspectorContext &context)
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.plainHover = true;
     content.header.chips = {{kube::namespaceOrDefault(job.metadata), InspStyle::accent}, {stateText, stateColor}};
-    content.header.age = job.age(context.now);
+    insp::setHeaderAge(content.header, job.metadata, context.now);
     for (const Counter &counter : counters)
         content.figures.append(
             {counter.label, counter.count, counter.count >= 1 ? counter.busy : InspStyle::valueColor});

@@ -56,7 +56,7 @@ InspectorContent limitRangeContent(const LimitRange &range, const K8sInspectorCo
         {kube::namespaceOrDefault(range.metadata), InspStyle::accent},
         {restrictive ? QStringLiteral("restrictive") : overcommit ? QStringLiteral("overcommit") : QStringLiteral("ok"),
          overcommit ? InspStyle::error : restrictive ? InspStyle::warning : InspStyle::passing}};
-    content.header.age = range.age(context.now);
+    insp::setHeaderAge(content.header, range.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

@@ -114,7 +114,7 @@ InspectorContent namespaceContent(const kube::KubeNamespace &ns, const K8sInspec
         content.header.chips.append({QString::number(unhealthy) + QStringLiteral(" unhealthy"), unhealthyColor});
     if (pressure && *pressure >= 0.95)
         content.header.chips.append({QStringLiteral("quota ") + percentText(*pressure), unhealthyColor});
-    content.header.age = kube::ageText(ns.metadata, context.now);
+    insp::setHeaderAge(content.header, ns.metadata, context.now);
     content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;

@@ -51,7 +51,7 @@ InspectorContent networkPolicyContent(const kube::NetworkPolicy &policy, const K
                             {types, InspStyle::tertiary},
                             deniesAll ? InspChip{QStringLiteral("DENY-ALL"), InspStyle::error}
                                       : InspChip{QStringLiteral("rules"), InspStyle::healthy}};
-    content.header.age = kube::ageText(policy.metadata, context.now);
+    insp::setHeaderAge(content.header, policy.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

@@ -36,7 +36,7 @@ void fillHeader(InspHeader &header, const kube::Node &node, const K8sInspectorCo
         header.chips.append({QStringLiteral("SchedulingDisabled"), InspStyle::warning});
     if (const qint64 gpus = node.gpuCount(); gpus >= 1)
         header.chips.append({QStringLiteral("GPU \u00D7") + QString::number(gpus), QColor(0xA8, 0x55, 0xF7)});
-    header.age = kube::ageText(node.metadata, context.now);
+    insp::setHeaderAge(header, node.metadata, context.now);
 
     InspectorAction yaml = insp::yamlAction(context.openYaml);
     yaml.icon = QStringLiteral("doc.text");

@@ -53,7 +53,7 @@ InspectorContent pdbContent(const PodDisruptionBudget &budget, const K8sInspecto
     content.header.iconSystemName = QStringLiteral("umbrella.fill");
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.chips = {{kube::namespaceOrDefault(budget.metadata), InspStyle::accent}, {word, color}};
-    content.header.age = budget.age(context.now);
+    insp::setHeaderAge(content.header, budget.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

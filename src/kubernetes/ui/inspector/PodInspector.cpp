@@ -59,7 +59,7 @@ void fillHeader(InspHeader &header, const kube::Pod &pod, const K8sInspectorCont
     header.chips = {{namespaceName, InspStyle::secondary, true}, {podfacts::statusText(pod), status}};
     if (pod.wasOOMKilled())
         header.chips.append({QStringLiteral("OOMKilled"), InspStyle::error});
-    header.age = kube::ageText(pod.metadata, context.now);
+    insp::setHeaderAge(header, pod.metadata, context.now);
 
     const K8sKubectlTarget kubectl = context.kubectl;
     const auto openDebugShell = context.openDebugShell;

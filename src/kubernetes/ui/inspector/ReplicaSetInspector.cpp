@@ -32,7 +32,7 @@ InspectorContent replicaSetContent(const ReplicaSet &replicaSet, const K8sInspec
     content.header.chips = {{kube::namespaceOrDefault(replicaSet.metadata), InspStyle::accent}};
     if (!owner.isEmpty())
         content.header.chips.append({QStringLiteral("⤴ ") + owner, InspStyle::tertiary});
-    content.header.age = replicaSet.age(context.now);
+    insp::setHeaderAge(content.header, replicaSet.metadata, context.now);
     content.header.plainHover = true;
 
     content.figures = {{QStringLiteral("Desired"), counts.desired, InspStyle::valueColor},

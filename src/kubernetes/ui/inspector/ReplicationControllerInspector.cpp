@@ -26,7 +26,7 @@ InspectorContent controllerContent(const ReplicationController &controller, cons
     content.header.chips = {{kube::namespaceOrDefault(controller.metadata), InspStyle::accent},
                             {healthy ? QStringLiteral("Healthy") : QStringLiteral("Degraded"), health},
                             {QStringLiteral("legacy"), InspStyle::tertiary}};
-    content.header.age = controller.age(context.now);
+    insp::setHeaderAge(content.header, controller.metadata, context.now);
     content.header.compact = true;
 
     content.figures = {{QStringLiteral("Desired"), controller.desiredReplicas(), InspStyle::valueColor},

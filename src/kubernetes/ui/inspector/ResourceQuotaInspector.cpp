@@ -40,7 +40,7 @@ InspectorContent quotaContent(const ResourceQuota &quota, const K8sInspectorCont
     content.header.iconSystemName = QStringLiteral("gauge");
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.chips = {{kube::namespaceOrDefault(quota.metadata), InspStyle::accent}, {verdict.word, verdict.chip}};
-    content.header.age = quota.age(context.now);
+    insp::setHeaderAge(content.header, quota.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

@@ -30,7 +30,7 @@ InspectorContent roleContent(const kube::Role &role, const K8sInspectorContext &
     content.header.chips = {wildcard ? InspChip{QStringLiteral("wildcard"), InspStyle::error}
                                      : InspChip{QStringLiteral("scoped"), InspStyle::tertiary},
                             {QString::number(ruleCount) + QStringLiteral(" rules"), InspStyle::tertiary}};
-    content.header.age = kube::ageText(role.metadata, context.now);
+    insp::setHeaderAge(content.header, role.metadata, context.now);
     content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;

@@ -73,7 +73,7 @@ InspectorContent serviceAccountContent(const kube::ServiceAccount &account, cons
                                          : InspChip{QStringLiteral("automount on"), InspStyle::tertiary},
                             {QString::number(grants.size()) + QStringLiteral(" bindings"),
                              grants.isEmpty() ? InspStyle::tertiary : InspStyle::healthy}};
-    content.header.age = kube::ageText(account.metadata, context.now);
+    insp::setHeaderAge(content.header, account.metadata, context.now);
     content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;

@@ -42,7 +42,7 @@ InspectorContent serviceContent(const kube::Service &service, const K8sInspector
     content.header.chips = {{namespaceName, InspStyle::accent},
                             {headless ? QStringLiteral("Headless") : type,
                              service.isExternallyExposed() ? InspStyle::warning : InspStyle::tertiary}};
-    content.header.age = kube::ageText(service.metadata, context.now);
+    insp::setHeaderAge(content.header, service.metadata, context.now);
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;

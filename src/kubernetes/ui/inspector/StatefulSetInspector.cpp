@@ -23,7 +23,7 @@ InspectorContent statefulSetContent(const kube::StatefulSet &statefulSet, const 
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.plainHover = true;
     content.header.chips = {{kube::namespaceOrDefault(statefulSet.metadata), InspStyle::accent}};
-    content.header.age = kube::ageText(statefulSet.metadata, context.now);
+    insp::setHeaderAge(content.header, statefulSet.metadata, context.now);
 
     content.figures = {{QStringLiteral("Desired"), counts.desired, InspStyle::primary},
                        {QStringLiteral("Ready"), counts.ready, health}};

@@ -5,6 +5,7 @@
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/inspector/K8sAgeTicker.h"
 #include "kubernetes/ui/overview/K8sCrashLoopList.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
@@ -613,6 +614,23 @@ void K8sOverviewPage::makeEventsSection()
     // Hidden until it has events to show.
     m_eventsSection->setVisible(!m_state.clusterState().list<kube::KubeEvent>().isEmpty());
     m_eventsSection->ensurePolished();
+    m_eventAges = new K8sAgeTicker(
+        m_eventsSection,
+        [this](const QDateTime &now) {
+            qint64 next = -1;
+            for (const EventLine &line : std::as_const(m_events))
+                if (const qint64 changesIn = line.row->isVisibleTo(m_eventsTable) ? k8sAgeChangesInMs(line.ageSinceMs, now) : -1;
+                    changesIn >= 0 && (next < 0 || changesIn < next))
+                    next = changesIn;
+            return next;
+        },
+        [this](const QDateTime &now) {
+            for (const EventLine &line : std::as_const(m_events)) {
+                auto *age = static_cast<ElidedLabel *>(line.cells.last());
+                if (const QString text = k8sAgeText(line.ageSinceMs, now); age->fullText() != text)
+                    age->setFullText(text);
+            }
+        });
 }
 
 void K8sOverviewPage::makeCrashSection()
@@ -818,9 +836,12 @@ void K8sOverviewPage::fillEventLine(qsizetype i, const kube::KubeEvent &event, c
             label->setFullText(texts.at(cell));
     }
     line.cells.last()->setToolTip(lastSeen && lastSeen->isValid() ? OBRETime::fullText(*lastSeen) : QString());
+    line.ageSinceMs = k8sAgeSinceMs(lastSeen);
     line.id = event.id();
     static_cast<LineButton *>(line.row)->setSelected(!m_selectedEventId.isEmpty() && line.id == m_selectedEventId);
     line.row->show();
+    if (m_eventAges)
+        m_eventAges->schedule();
 }
 
 void K8sOverviewPage::setSelectedEventId(const QString &id)

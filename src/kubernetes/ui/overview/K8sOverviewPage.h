@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/store/K8sRow.h"
 
 #include <QScrollArea>
 
@@ -14,6 +15,8 @@ class QTimer;
 class QVBoxLayout;
 
 namespace obre {
+
+class K8sAgeTicker;
 
 namespace kube {
 struct KubeEvent;
@@ -91,6 +94,8 @@ private:
         QList<QLabel *> cells;
         QString id;
         QString shownIcon;
+        // The moment the age cell counts from.
+        qint64 ageSinceMs = K8sRow::noAge;
     };
     QWidget *makeSection(const QString &title, QWidget **table);
     // The steps that make the page, run in order a few at a time.
@@ -127,6 +132,7 @@ private:
     QList<Card> m_cards;
     int m_cardColumns = 4;
     QWidget *m_eventsSection = nullptr;
+    K8sAgeTicker *m_eventAges = nullptr;
     QWidget *m_eventsTable = nullptr;
     QList<EventLine> m_events;
     QString m_selectedEventId;

@@ -1,0 +1,140 @@
+#include "TestRegistry.h"
+#include "kubernetes/models/Deployment.h"
+#include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/ui/inspector/InspChips.h"
+#include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspectorRows.h"
+#include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/K8sAgeTicker.h"
+#include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+
+#include <QTest>
+
+using namespace obre;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ageHang = 10'000; // only catches hangs
+
+kube::ObjectMeta madeSecondsAgo(int seconds)
+{
+    kube::ObjectMeta meta;
+    meta.name = u"web"_s;
+    meta.namespaceName = u"shop"_s;
+    meta.uid = u"uid-web"_s;
+    meta.creationTimestamp = QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODate);
+    return meta;
+}
+
+InspHeader headerOf(K8sResource resource, const void *object)
+{
+    K8sInspectorContext context;
+    return K8sInspectorRegistry::builtIn().find(resource)->content(object, context).header;
+}
+
+} // namespace
+
+// An inspector's header shows its object's age as it reads now, not as it read when the panel
+// was made: an object that never changes ages on screen too.
+class K8sShownAgeTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The header's chip row (a deployment's) and the chip band under the header (a role
+    // binding's) both count on while shown, and stop counting while hidden.
+    void headerAgeCountsOnWhileShown_data()
+    {
+        QTest::addColumn<bool>("band");
+        QTest::newRow("header chip row") << false;
+        QTest::newRow("chip band") << true;
+    }
+    void headerAgeCountsOnWhileShown()
+    {
+        QFETCH(bool, band);
+        std::unique_ptr<QWidget> shown;
+        if (band) {
+            kube::RoleBinding binding;
+            binding.metadata = madeSecondsAgo(3);
+            const InspHeader header = headerOf(K8sResource::roleBindings, &binding);
+            QVERIFY(header.chipBand);
+            shown = std::make_unique<InspChipBand>(header.chips, header.age, nullptr, header.ageSinceMs);
+        } else {
+            kube::Deployment deployment;
+            deployment.metadata = madeSecondsAgo(3);
+            shown = std::make_unique<InspPanelHeader>(headerOf(K8sResource::deployments, &deployment), nullptr);
+        }
+        shown->resize(380, 80);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        auto *age = shown->findChild<InspText *>(u"age"_s);
+        QVERIFY(age);
+        const QString first = age->text();
+        QVERIFY2(first.endsWith(u's'), qPrintable(first));
+        QTRY_VERIFY_WITH_TIMEOUT(age->text() != first, ageHang);
+        QVERIFY2(age->text().endsWith(u's'), qPrintable(age->text()));
+
+        auto *ticker = age->findChild<K8sAgeTicker *>();
+        QVERIFY(ticker);
+        QVERIFY(ticker->timer().isActive());
+        shown->hide();
+        QVERIFY(!ticker->timer().isActive());
+    }
+
+    // The "Created" property under the header reads "3s ago" and counts on in the same way.
+    void createdPropertyCountsOn()
+    {
+        const std::optional<kube::ObjectMeta> meta = madeSecondsAgo(7);
+        InspRow row(insp::createdRow(meta, QDateTime::currentDateTimeUtc()));
+        row.resize(380, 30);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QString first = row.value()->text();
+        QVERIFY2(first.endsWith(u"s ago"), qPrintable(first));
+        QTRY_VERIFY_WITH_TIMEOUT(row.value()->text() != first, ageHang);
+        QVERIFY2(row.value()->text().endsWith(u"s ago"), qPrintable(row.value()->text()));
+    }
+
+    // The header's timer waits for the age's next step, which for an object a few minutes
+    // old is up to a minute away, and never longer than the half-minute bound.
+    void headerWaitsForTheNextStep()
+    {
+        kube::Deployment deployment;
+        deployment.metadata = madeSecondsAgo(5 * 60 + 10);
+        InspPanelHeader header(headerOf(K8sResource::deployments, &deployment), nullptr);
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        auto *age = header.findChild<InspText *>(u"age"_s);
+        QCOMPARE(age->text(), u"5m"_s);
+        const auto *ticker = age->findChild<K8sAgeTicker *>();
+        QVERIFY(ticker && ticker->timer().isActive());
+        QVERIFY2(ticker->timer().interval() > 1'000 && ticker->timer().interval() <= K8sAgeTicker::refreshAtMostMs + 5,
+                 qPrintable(QString::number(ticker->timer().interval())));
+    }
+
+    // A header built without the moment its age counts from keeps the text it was given, and
+    // one without a readable creation time shows "—" without a timer.
+    void headerWithoutACreationTimeKeepsItsText()
+    {
+        InspHeader given;
+        given.title = u"web"_s;
+        given.chips = {{u"shop"_s, Qt::blue}};
+        given.age = u"3d"_s;
+        InspPanelHeader fixed(given, nullptr);
+        fixed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixed));
+        QCOMPARE(fixed.findChild<InspText *>(u"age"_s)->text(), u"3d"_s);
+        QVERIFY(!fixed.findChild<K8sAgeTicker *>());
+
+        kube::Deployment deployment;
+        deployment.metadata = madeSecondsAgo(0);
+        deployment.metadata->creationTimestamp = u"yesterday"_s;
+        InspPanelHeader unreadable(headerOf(K8sResource::deployments, &deployment), nullptr);
+        unreadable.show();
+        QCOMPARE(unreadable.findChild<InspText *>(u"age"_s)->text(), u"\u2014"_s);
+        QVERIFY(!unreadable.findChild<K8sAgeTicker *>());
+    }
+};
+
+OBRE_TEST(K8sShownAgeTest)
+#include "K8sShownAgeTest.moc"
