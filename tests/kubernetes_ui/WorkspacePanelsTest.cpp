@@ -1884,6 +1884,13 @@ private slots:
         QVERIFY(!sheet.add());
         QVERIFY(!sheet.errorLabel()->isHidden());
         QCOMPARE(sheet.errorLabel()->text(), PortForwardFormError{PortForwardFormError::Kind::missingTarget}.description());
+        // So is a kind that would, and the text names the kind, not the name.
+        sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
+                       QStringLiteral("--kubeconfig=/tmp/x"), QStringLiteral("web")});
+        QVERIFY(!sheet.add());
+        QCOMPARE(sheet.errorLabel()->text(), PortForwardFormError{PortForwardFormError::Kind::badKind}.description());
+        QCOMPARE(sheet.form().targetKind, QStringLiteral("--kubeconfig=/tmp/x"));
+        QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
         sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
                        QStringLiteral("service"), QStringLiteral("web")});
         QVERIFY(sheet.add());

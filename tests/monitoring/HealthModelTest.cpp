@@ -110,6 +110,9 @@ private slots:
         }
         QCOMPARE(MonitoringThresholdStore(defaults).thresholds().disk, (MonitoringThreshold{97, 92}));
         QCOMPARE(loads("not json"), MonitoringThresholds::defaults());
+        // A number written as text is the wrong type: every kind falls back, not only that one.
+        QCOMPARE(loads(R"({"cpu":{"warning":"50","critical":60},"ram":{"warning":1,"critical":2},"disk":{"warning":3,"critical":4}})"),
+                 MonitoringThresholds::defaults());
     }
 
     void history()

@@ -28,6 +28,8 @@ QString PortForwardFormError::description() const
         return QStringLiteral("The remote port must be a number from 1 to 65535.");
     case Kind::badNamespace:
         return QStringLiteral("Enter a valid namespace.");
+    case Kind::badKind:
+        return QStringLiteral("Enter a valid kind, such as svc, pod or deploy.");
     }
     return {};
 }
@@ -52,7 +54,7 @@ std::expected<PortForwardFields, PortForwardFormError> validatePortForwardForm(c
     const QString label = form.labelAsTyped ? form.label : form.label.trimmed();
     const QString &kind = form.targetKind;
     if (!kind.isEmpty() && !isArgumentSafe(kind))
-        return std::unexpected(PortForwardFormError{K::missingTarget});
+        return std::unexpected(PortForwardFormError{K::badKind});
     return PortForwardFields{label.isEmpty() ? target : label,
                              *local,
                              *remote,

@@ -31,13 +31,13 @@ struct PortForwardFields {
 
 // Why a form cannot be saved; the text is shown under the form.
 struct PortForwardFormError {
-    enum class Kind { missingTarget, badLocalPort, badRemotePort, badNamespace };
+    enum class Kind { missingTarget, badLocalPort, badRemotePort, badNamespace, badKind };
     Kind kind;
     QString description() const;
 };
 
 // Ports are whole numbers from 1 to 65535; the target name and namespace are required and
-// may not start with "-" or hold white space (they reach kubectl's arguments). A missing
+// may not start with "-" or hold white space (they reach kubectl's arguments), nor may a kind. A missing
 // label becomes the target name, a missing namespace "default", a missing kind "service".
 std::expected<PortForwardFields, PortForwardFormError> validatePortForwardForm(const PortForwardForm &form);
 
