@@ -209,8 +209,9 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
         co_return;
     }
     const auto cancelled = [&weak] {
+        // A stream nobody reads any more counts as cancelled.
         const auto stream = weak.lock();
-        return stream && stream->isCancelRequested();
+        return !stream || stream->isCancelRequested();
     };
     if (cancelled()) {
         m_environment.gate.record(request.cluster, action, AuditResult::cancelled,
