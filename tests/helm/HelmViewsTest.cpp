@@ -775,7 +775,8 @@ private slots:
         HelmInstallSheet next(inputs(record.id), *m_service, lookup, nullptr, {});
         next.setKubeconfigCheck([](const QUuid &) { return true; });
         next.show();
-        QTRY_COMPARE_WITH_TIMEOUT(int(next.progress().state), int(HelmInstallProgress::State::succeeded), viewHang);
+        // Well inside the minute a held stub helm waits before it answers by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(int(next.progress().state), int(HelmInstallProgress::State::succeeded), 30'000);
     }
 
     void unknownClusterRunsNothing()
