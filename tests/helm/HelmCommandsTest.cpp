@@ -409,6 +409,31 @@ private slots:
         for (const QJsonObject &ran : m_helm.runs())
             QVERIFY(strings(ran[u"args"_s]).first() != u"install"_s);
     }
+
+    // Cancelled and dropped at once while helm installs (the sheet closing): helm is stopped and
+    // the audit log says the install was cancelled, not that it failed.
+    void cancelledThenDroppedIsRecordedCancelled()
+    {
+        Gatekeeper keeper;
+        HelmAudit audit;
+        HelmInstallService service(environment(keeper, audit.audit));
+        QTemporaryDir gate;
+        QJsonObject held = answer(u"NAME: web"_s);
+        held[u"holdUntil"_s] = gate.filePath(u"release"_s);
+        m_helm.setCanned({{u"install"_s, held}, {u"show values"_s, answer(u"a: 1"_s)}});
+        {
+            const auto stream = service.install(request(u"community"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_helm.runs().isEmpty()
+                                         && strings(m_helm.runs().last()[u"args"_s]).value(0) == u"install"_s,
+                                     commandHang);
+            stream->cancel();
+        }
+        QVERIFY(QCoro::waitFor(service.defaultValues({u"community"_s, u"nginx"_s, {}}, u"1.0.0"_s)));
+        const QList<AuditEvent> events = audit.helmEvents();
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.last().action, u"helm.install"_s);
+        QCOMPARE(events.last().result, AuditResult::cancelled);
+    }
 };
 
 // The release service: reads, history and the gated changes.

@@ -756,6 +756,29 @@ private slots:
         QVERIFY(!QFile::exists(never));
     }
 
+    // A sheet closed while helm runs ends that install: the next install gets its turn.
+    void closingTheSheetEndsItsInstall()
+    {
+        QJsonObject held = helmValues::answer(u"NAME: web\n"_s);
+        held.insert(u"holdUntil"_s, m_helm.folder() + u"/never-released"_s);
+        m_helm.setCanned({{u"install"_s, held}});
+        const KubernetesClusterRecord record = helmValues::shopCluster();
+        const auto lookup = [record](const QUuid &) { return std::optional(record); };
+        auto first = std::make_unique<HelmInstallSheet>(inputs(record.id), *m_service, lookup, nullptr,
+                                                        std::function<void()>());
+        first->setKubeconfigCheck([](const QUuid &) { return true; });
+        first->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_helm.lastArguments().value(0) == u"install"_s, viewHang);
+        first.reset();
+
+        m_helm.setCanned({{u"install"_s, helmValues::answer(u"NAME: web\nSTATUS: deployed\n"_s)}});
+        HelmInstallSheet next(inputs(record.id), *m_service, lookup, nullptr, {});
+        next.setKubeconfigCheck([](const QUuid &) { return true; });
+        next.show();
+        // Well inside the minute a held stub helm waits before it answers by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(int(next.progress().state), int(HelmInstallProgress::State::succeeded), 30'000);
+    }
+
     void unknownClusterRunsNothing()
     {
         const QUuid id = QUuid::createUuid();

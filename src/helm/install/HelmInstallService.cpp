@@ -241,18 +241,24 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
          u"helm install %1 %2 --version %3 --namespace %4 --create-namespace"_s.arg(
              request.releaseName, chartRef, request.version, request.namespaceName)
              + (values ? u" --values values.yaml"_s : QString()));
-    // A cancel while helm runs ends its process group.
-    QCoro::Task<HelmRun> running = HelmCommand::run(*helm, arguments, installTimeout, [weak](ProcessRunner &runner) {
-        if (const auto stream = weak.lock())
-            QObject::connect(stream.get(), &HelmInstallStream::cancelRequested, &runner, &ProcessRunner::cancel);
-    });
+    // A cancel while helm runs ends its process group. It is remembered apart from the stream,
+    // which its reader may drop right after cancelling (the sheet closing).
+    const auto stopped = std::make_shared<bool>(false);
+    QCoro::Task<HelmRun> running =
+        HelmCommand::run(*helm, arguments, installTimeout, [weak, stopped](ProcessRunner &runner) {
+            if (const auto stream = weak.lock())
+                QObject::connect(stream.get(), &HelmInstallStream::cancelRequested, &runner, [&runner, stopped] {
+                    *stopped = true;
+                    runner.cancel();
+                });
+        });
     const HelmRun result = co_await running;
     values.reset();
     if (!self) {
         finish();
         co_return;
     }
-    if (cancelled()) {
+    if (*stopped || cancelled()) {
         if (!result.combined().isEmpty())
             send(HelmInstallEvent::Kind::output, result.combined());
         m_environment.gate.record(request.cluster, action, AuditResult::cancelled,

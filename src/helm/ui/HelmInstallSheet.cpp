@@ -149,7 +149,12 @@ HelmInstallSheet::HelmInstallSheet(Inputs inputs, HelmInstallService &service, C
     refresh();
 }
 
-HelmInstallSheet::~HelmInstallSheet() = default;
+// Closing the sheet, however it goes, ends its install: nothing is left running unseen.
+HelmInstallSheet::~HelmInstallSheet()
+{
+    if (m_stream)
+        m_stream->cancel();
+}
 
 void HelmInstallSheet::showEvent(QShowEvent *event)
 {

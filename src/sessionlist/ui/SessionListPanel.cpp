@@ -1047,9 +1047,7 @@ QString SessionListPanel::dragText(int row) const
 void SessionListPanel::clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at)
 {
     if (ClusterRowPainter::clusterStar(rowRect).adjusted(-3, -3, 3, 3).contains(at)) {
-        KubernetesClusterRecord copy = cluster;
-        copy.isStarred = !copy.isStarred;
-        updateCluster(copy);
+        toggleClusterFavorite(cluster);
         return;
     }
     const QUuid id = cluster.id;
