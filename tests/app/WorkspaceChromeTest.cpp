@@ -367,9 +367,6 @@ private slots:
         QCOMPARE(sheet.form().environment, EnvironmentID::dev);
     }
 
-    // A folder lists its sessions by name ignoring case, opens them all in that order (the last
-    // one selected, a session with a tab focusing it), offers "Delete Folder" only outside the
-    // built-in folders, and adds a subgroup without the blanks and line breaks around it.
     // A name is listed as typed: an "&" in it is no keyboard mnemonic.
     void folderMenuListsNamesAsTyped()
     {
@@ -384,6 +381,9 @@ private slots:
         QCOMPARE(menu->actions().value(0)->iconText(), QString("R&D box"));
     }
 
+    // A folder lists its sessions by name ignoring case, opens them all in that order (the last
+    // one selected, a session with a tab focusing it), offers "Delete Folder" only outside the
+    // built-in folders, and adds a subgroup without the blanks and line breaks around it.
     void folderMenuOpensListsAndAddsSubgroups()
     {
         auto state = apptest::makeAppState();
