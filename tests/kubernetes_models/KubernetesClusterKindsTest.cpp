@@ -131,11 +131,11 @@ private slots:
             << QByteArray(R"([{"clientConfig":{"service":{"name":"s"},"url":"hook.example/u"}}])") << false << "—"
             << "—"
             << "hook.example/u";
-        // Canonically equivalent spellings are one value: "é" composed and "e" with a combining acute.
-        QTest::newRow("equivalent spellings")
+        // Texts are compared exactly: "é" composed and "e" with a combining acute stay two values.
+        QTest::newRow("texts compared exactly")
             << QByteArray("[{\"sideEffects\":\"Caf\xc3\xa9\"},{\"sideEffects\":\"Cafe\xcc\x81\"},"
                           "{\"sideEffects\":\"None\"}]")
-            << false << "—" << QString::fromUtf8("Caf\xc3\xa9, None") << "—";
+            << false << "—" << QString::fromUtf8("Cafe\xcc\x81, Caf\xc3\xa9, None") << "—";
         QTest::newRow("neither") << QByteArray(R"([{"clientConfig":{"service":{"name":"s"},"url":""}}])") << false
                                  << "—"
                                  << "—"

@@ -11,8 +11,7 @@ QString distinctSummary(const QList<AdmissionWebhook> &webhooks, std::optional<Q
     QStringList values;
     for (const AdmissionWebhook &webhook : webhooks)
         if (const auto &value = webhook.*member)
-            // Equivalent spellings of a value are one value, as in the table's text order.
-            values.append(value->normalized(QString::NormalizationForm_C));
+            values.append(*value);
     if (values.isEmpty())
         return QStringLiteral("—");
     return sortedDistinct(values).join(QStringLiteral(", "));
