@@ -1518,8 +1518,13 @@ private slots:
             }
         }
 
-        // Another cluster's navigation leaves this workspace on its overview.
+        // Another cluster's navigation puts this workspace on its overview, whatever page it
+        // was on.
+        view.state().select(K8sResource::services);
+        QCOMPARE(view.state().selectedResource(), K8sResource::services);
         f.store.setNavSelection(KubernetesNavigationSelection{QUuid::createUuid(), K8sResource::pods});
+        QCOMPARE(view.state().selectedResource(), K8sResource::overview);
+        f.store.setNavSelection(std::nullopt);
         QCOMPARE(view.state().selectedResource(), K8sResource::overview);
     }
 

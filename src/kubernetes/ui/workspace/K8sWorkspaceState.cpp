@@ -45,7 +45,9 @@ const KubernetesClusterRuntimeState &K8sWorkspaceState::clusterState() const
 
 K8sResource K8sWorkspaceState::selectedResource() const
 {
-    return m_store.pageOf(m_clusterId);
+    // The page a cluster was left on comes back through the selection when its tab is shown.
+    const std::optional<KubernetesNavigationSelection> &selection = m_store.navSelection();
+    return selection && selection->clusterId == m_clusterId ? selection->resource : K8sResource::overview;
 }
 
 void K8sWorkspaceState::select(K8sResource resource)
