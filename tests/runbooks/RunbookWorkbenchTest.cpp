@@ -830,6 +830,68 @@ private slots:
         QVERIFY(whole(button(*view, u"cancelReviewButton"_s)));
     }
 
+    // Dry Run and Run as the bar draws them: symbol, title, tooltip, sides and box of each, in a
+    // bar with room for both at their full widths.
+    void runButtonsWearTheirLook()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        view->resize(1400, 650);
+        view->show();
+        QTRY_VERIFY(button(*view, u"runButton"_s) && button(*view, u"runButton"_s)->isVisible());
+        const QWidget *bar = view->actionBar();
+        QCOMPARE(bar->minimumHeight(), 56);
+        QCOMPARE(bar->layout()->contentsMargins(), QMargins(20, 10, 20, 10));
+        QCOMPARE(bar->layout()->spacing(), 10);
+
+        struct Look {
+            const char *name, *symbol;
+            int symbolWeight;
+            const char *title;
+            QFont::Weight titleWeight;
+            const char *content, *fill, *border; // border: none for a clear one
+            int side, leastWidth;
+            QString tip;
+        };
+        const Look looks[] = {
+            {"dryRunButton", "magnifyingglass", QFont::DemiBold, "Dry Run", QFont::Medium, "#e8e8e8", "#191a1b",
+             "#34373f", 14, 0, u"Preview what would run \u2014 no target contact, no side effects (Ctrl+Alt+R)"_s},
+            {"runButton", "play.fill", QFont::Bold, "Run", QFont::DemiBold, "#ffffff", "#f97316", nullptr, 18, 130,
+             u"Open Change Review (Ctrl+R)"_s},
+        };
+        for (const Look &want : looks) {
+            QAbstractButton *b = button(*view, QString::fromLatin1(want.name));
+            QVERIFY2(b, want.name);
+            QCOMPARE(b->toolTip(), want.tip);
+            QCOMPARE(b->minimumHeight(), 38);
+            QVERIFY2(b->width() >= want.leastWidth, want.name);
+            QCOMPARE(b->layout()->contentsMargins().left(), want.side);
+            QCOMPARE(b->layout()->contentsMargins().right(), want.side);
+            QCOMPARE(b->layout()->spacing(), 6);
+            const auto *symbol = b->findChild<QLabel *>(u"symbol"_s);
+            QVERIFY(symbol);
+            QCOMPARE(symbol->property("symbolName").toString(), QString::fromLatin1(want.symbol));
+            QCOMPARE(symbol->property("symbolWeight").toInt(), want.symbolWeight);
+            QCOMPARE(symbol->width(), 11);
+            const auto *title = b->findChild<QLabel *>(u"title"_s);
+            QVERIFY(title);
+            QCOMPARE(title->text(), QString::fromLatin1(want.title));
+            QCOMPARE(title->font().pixelSize(), 13);
+            QCOMPARE(title->font().weight(), want.titleWeight);
+            QCOMPARE(title->palette().color(QPalette::WindowText).name(), QString::fromLatin1(want.content));
+            const QImage drawn = b->grab().toImage();
+            QCOMPARE(drawn.pixelColor(drawn.width() / 2, 4).name(), QString::fromLatin1(want.fill));
+            if (want.border)
+                QCOMPARE(drawn.pixelColor(drawn.width() / 2, 0).name(), QString::fromLatin1(want.border));
+        }
+        // Dry Run comes first, 10 points before Run.
+        const QWidget *dry = button(*view, u"dryRunButton"_s);
+        const QWidget *run = button(*view, u"runButton"_s);
+        QCOMPARE(run->x() - (dry->x() + dry->width()), 10);
+    }
+
     // Dry Run's result is in OUTPUT: per target what each step would run and with which driver,
     // and the refusal a real run would meet, which fails the dry run.
     void dryRunShowsItsPlanInOutput()
