@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -197,10 +198,11 @@ void UploadStepView::downloadTemplate()
     if (path.isEmpty())
         return;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(CSVParser::templateText().toUtf8());
-        file.commit();
-    }
+    if (file.open(QIODevice::WriteOnly) && file.write(CSVParser::templateText().toUtf8()) >= 0 && file.commit())
+        return;
+    // A closed panel alone would read as a saved template.
+    QMessageBox::warning(this, QStringLiteral("Download Template"),
+                         QStringLiteral("The template could not be saved: %1").arg(file.errorString()));
 }
 
 } // namespace obre
