@@ -158,25 +158,23 @@ private slots:
             if (button->text() == QStringLiteral("Download Template"))
                 download = button;
         QVERIFY(download);
-        QString warning;
         QTimer answer;
         answer.setInterval(20);
         connect(&answer, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *panel = qobject_cast<QFileDialog *>(modal)) {
+            if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                answer.stop();
                 // Nothing can be created in /proc, not even by root.
                 panel->setDirectory(QStringLiteral("/proc"));
                 panel->selectFile(QStringLiteral("obre_ssh_import_template.csv"));
                 static_cast<QDialog *>(panel)->accept();
-            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                warning = box->text();
-                box->accept();
-                answer.stop();
             }
         });
         answer.start();
         download->click();
-        QVERIFY2(warning.startsWith(QStringLiteral("The template could not be saved: ")), qPrintable(warning));
+        auto *box = step.findChild<QMessageBox *>(QStringLiteral("templateNotSaved"));
+        QVERIFY(box);
+        QVERIFY2(box->text().startsWith(QStringLiteral("The template could not be saved: ")), qPrintable(box->text()));
+        box->close();
         QVERIFY(!QFile::exists(QStringLiteral("/proc/obre_ssh_import_template.csv")));
     }
 

@@ -1,5 +1,6 @@
 #include "sessionimport/ui/UploadStepView.h"
 
+#include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/SheetParts.h"
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImportDropZone.h"
@@ -11,7 +12,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -201,8 +201,9 @@ void UploadStepView::downloadTemplate()
     if (file.open(QIODevice::WriteOnly) && file.write(CSVParser::templateText().toUtf8()) >= 0 && file.commit())
         return;
     // A closed panel alone would read as a saved template.
-    QMessageBox::warning(this, QStringLiteral("Download Template"),
-                         QStringLiteral("The template could not be saved: %1").arg(file.errorString()));
+    showPlainWarning(this, QStringLiteral("Download Template"),
+                     QStringLiteral("The template could not be saved: %1").arg(file.errorString()),
+                     QStringLiteral("templateNotSaved"));
 }
 
 } // namespace obre
