@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -145,6 +146,36 @@ private slots:
         const QByteArray bytes = written.readAll();
         QCOMPARE(bytes.size(), 240);
         QCOMPARE(bytes, CSVParser::templateText().toUtf8());
+    }
+
+    // A write that fails does not close quietly as if the template were saved.
+    void templateThatCannotBeWrittenIsReported()
+    {
+        SSHImportState state;
+        UploadStepView step(state);
+        QPushButton *download = nullptr;
+        for (QPushButton *button : step.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Download Template"))
+                download = button;
+        QVERIFY(download);
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                answer.stop();
+                // Nothing can be created in /proc, not even by root.
+                panel->setDirectory(QStringLiteral("/proc"));
+                panel->selectFile(QStringLiteral("obre_ssh_import_template.csv"));
+                static_cast<QDialog *>(panel)->accept();
+            }
+        });
+        answer.start();
+        download->click();
+        auto *box = step.findChild<QMessageBox *>(QStringLiteral("templateNotSaved"));
+        QVERIFY(box);
+        QVERIFY2(box->text().startsWith(QStringLiteral("The template could not be saved: ")), qPrintable(box->text()));
+        box->close();
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/obre_ssh_import_template.csv")));
     }
 
     // One row and one column: the drop zone keeps " columns", the success box counts in the

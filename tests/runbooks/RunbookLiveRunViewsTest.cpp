@@ -1245,6 +1245,16 @@ private slots:
         QCOMPARE(palette->stepRows().size(), 4);
         QTest::keyClicks(palette->searchField(), u"yaml"_s);
         QVERIFY(one(*palette, u"noMatch"_s)); // extensions are not searched
+        {
+            // The line stands 12 in from the card's edges and 16 below the hairline, and the
+            // list is tall enough to show it whole.
+            QWidget *none = one(*palette, u"noMatch"_s);
+            auto *list = palette->findChild<QScrollArea *>();
+            const QRect text = none->contentsRect().translated(none->mapTo(list, QPoint()));
+            QCOMPARE(text.left(), 12);
+            QCOMPARE(text.top(), 16);
+            QCOMPARE(list->height() - text.bottom() - 1, 16);
+        }
         palette->searchField()->setText(u"hel"_s);
         QCOMPARE(palette->filteredRows().size(), 1);
         QCOMPARE(one<QAbstractButton>(*palette, u"stepRow"_s)->text(), u"step.yaml"_s);

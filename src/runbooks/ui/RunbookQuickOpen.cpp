@@ -146,7 +146,8 @@ void RunbookQuickOpen::redrawList()
     if (m_shown.isEmpty()) {
         QLabel *none = P::label(QStringLiteral("No matching step"), 11, QFont::Normal, P::muted, list);
         none->setObjectName(QStringLiteral("noMatch"));
-        none->setContentsMargins(12, 16, 12, 16);
+        // On the layout: a style sheet above the list clears a label's own margins once shown.
+        m_rowsLayout->setContentsMargins(12, 16, 12, 16);
         m_rowsLayout->addWidget(none);
     }
     // The old list goes after the click that replaced it.

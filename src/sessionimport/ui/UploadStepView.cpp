@@ -1,5 +1,6 @@
 #include "sessionimport/ui/UploadStepView.h"
 
+#include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/SheetParts.h"
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImportDropZone.h"
@@ -197,10 +198,12 @@ void UploadStepView::downloadTemplate()
     if (path.isEmpty())
         return;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(CSVParser::templateText().toUtf8());
-        file.commit();
-    }
+    if (file.open(QIODevice::WriteOnly) && file.write(CSVParser::templateText().toUtf8()) >= 0 && file.commit())
+        return;
+    // A closed panel alone would read as a saved template.
+    showPlainWarning(this, QStringLiteral("Download Template"),
+                     QStringLiteral("The template could not be saved: %1").arg(file.errorString()),
+                     QStringLiteral("templateNotSaved"));
 }
 
 } // namespace obre
