@@ -1136,6 +1136,47 @@ private slots:
         QCOMPARE(chosen.size(), 1);
     }
 
+    // The row under a resting pointer stays where it is and stays selected: the list does not
+    // move it away, which would put the next row under the pointer, and so on to the end.
+    void palettePointerSelectionKeepsTheListStill()
+    {
+        QWidget host;
+        host.resize(1000, 650);
+        auto &open = *new K8sCommandPalette(QStringList{QString(), QStringLiteral("default")}, &host);
+        open.move(220, 80);
+        open.resize(560, open.sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QListWidget *list = open.list();
+        QScrollBar *bar = list->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        // A row well inside the list, then one cut by its bottom edge.
+        int hovered = 0;
+        for (const int fromBottom : {30, 2}) {
+            const QPoint low(list->viewport()->width() / 2, list->viewport()->height() - fromBottom);
+            QListWidgetItem *under = list->itemAt(low);
+            QVERIFY(under && under->data(Qt::UserRole + 1).isValid());
+            hovered = under->data(Qt::UserRole + 1).toInt();
+            QTest::mouseMove(list->viewport(), low);
+            QTRY_COMPARE(open.selection().selectedIndex(), hovered);
+            for (int turn = 0; turn < 20; ++turn) {
+                QTest::mouseMove(list->viewport(), low);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(open.selection().selectedIndex(), hovered);
+            QCOMPARE(list->itemAt(low), under);
+            QCOMPARE(bar->value(), 0);
+        }
+
+        // The keys still bring the selection into the middle of the list.
+        for (int step = 0; step < 12; ++step)
+            QTest::keyClick(open.searchField(), Qt::Key_Down);
+        QCOMPARE(open.selection().selectedIndex(), hovered + 12);
+        QVERIFY(bar->value() > 0);
+        const QRect selected = list->visualItemRect(list->currentItem());
+        QVERIFY(qAbs(selected.center().y() - list->viewport()->height() / 2) <= selected.height());
+    }
+
     // The palette sits 80 points down over a dimmed workspace that closes it when clicked; its
     // list is as high as its rows (at most 380), rows take two lines, the clear button shows
     // with a query, and namespaces the cluster gains while it is open are offered at once.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -180,6 +181,8 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_list->setUniformItemSizes(false);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
+    // The selection is scrolled into view by showSelection alone.
+    m_list->setAutoScroll(false);
     column->addWidget(m_list);
     // It quotes the query as typed, markup included.
     m_empty->setTextFormat(Qt::PlainText);
@@ -218,13 +221,10 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
         rebuild();
     });
     connect(m_search, &QLineEdit::returnPressed, this, &K8sCommandPalette::runSelected);
-    connect(m_list, &QListWidget::itemEntered, this, [this](QListWidgetItem *item) {
-        const QVariant index = item->data(commandIndexRole);
-        if (index.isValid()) {
-            m_selection.setSelectedIndex(index.toInt());
-            showSelection();
-        }
-    });
+    // The pointer selects the row it moves onto (viewport moves, pointerMoved). The list's own
+    // "entered" signal also fires when a row slides under a pointer at rest as the list
+    // scrolls, which would hand the selection the keys just moved to whatever row that is.
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const QVariant index = item->data(commandIndexRole);
         if (!index.isValid())
@@ -275,6 +275,7 @@ void K8sCommandPalette::fitResults()
 void K8sCommandPalette::rebuild()
 {
     m_list->clear();
+    m_pointerRow = -1;
     const auto &commands = m_selection.filtered();
     QString category;
     for (int i = 0; i < commands.size(); ++i) {
@@ -304,14 +305,30 @@ void K8sCommandPalette::rebuild()
     showSelection();
 }
 
-void K8sCommandPalette::showSelection()
+void K8sCommandPalette::pointerMoved(const QPoint &position)
+{
+    QListWidgetItem *item = m_list->itemAt(position);
+    const int row = item ? m_list->row(item) : -1;
+    if (row == m_pointerRow)
+        return;
+    m_pointerRow = row;
+    const QVariant index = item ? item->data(commandIndexRole) : QVariant();
+    if (!index.isValid())
+        return;
+    m_selection.setSelectedIndex(index.toInt());
+    // The row is in view under the pointer: centring it would slide another row under it.
+    showSelection(false);
+}
+
+void K8sCommandPalette::showSelection(bool centre)
 {
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem *item = m_list->item(row);
         const QVariant index = item->data(commandIndexRole);
         if (index.isValid() && index.toInt() == m_selection.selectedIndex()) {
             m_list->setCurrentItem(item);
-            m_list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+            if (centre)
+                m_list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
             return;
         }
     }
@@ -351,6 +368,12 @@ bool K8sCommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_search && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            pointerMoved(static_cast<QMouseEvent *>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            m_pointerRow = -1;
+    }
     return QFrame::eventFilter(watched, event);
 }
 

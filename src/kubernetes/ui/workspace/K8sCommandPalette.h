@@ -46,8 +46,11 @@ private:
     // The result list as high as its rows, at most 380, within the height the host gave.
     void fitResults();
     int naturalListHeight() const;
-    void showSelection();
+    // Marks the selected row and, unless the pointer chose it, centres it in the list.
+    void showSelection(bool centre = true);
     void runSelected();
+    // The pointer moved over the list: a command row it moved onto becomes the selection.
+    void pointerMoved(const QPoint &position);
     bool handleKey(QKeyEvent *event);
 
     K8sCommandSelection m_selection;
@@ -56,6 +59,7 @@ private:
     QLabel *m_empty;
     QToolButton *m_clear;
     std::optional<int> m_fitHeight;
+    int m_pointerRow = -1; // the list row the pointer last moved onto
 };
 
 } // namespace obre
