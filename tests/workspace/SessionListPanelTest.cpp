@@ -600,9 +600,12 @@ private slots:
         QTRY_COMPARE(tooltipAt(bare, false), QStringLiteral("edge-1.example"));
         QTRY_COMPARE(tooltipAt(web, false), QStringLiteral("https://grafana.example/d/home"));
         QCOMPARE(tooltipAt(w.local(), false), QString());
-        const QString reachability = w.h.reachability->statusText(ssh.id);
-        QVERIFY(!reachability.isEmpty());
-        QTRY_COMPARE(tooltipAt(ssh, true), reachability);
+        // The text moves on with the check and its age: the dot tells what it says at that moment.
+        const auto dotTellsReachability = [&] {
+            const QString shown = tooltipAt(ssh, true);
+            return !shown.isEmpty() && shown == w.h.reachability->statusText(ssh.id);
+        };
+        QTRY_VERIFY(dotTellsReachability());
         QToolTip::hideText();
     }
 
