@@ -568,6 +568,47 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A remote row names where it connects, under the pointer anywhere but its icon and dot; the
+    // local row names nothing. An SSH row's dot tells its reachability in words.
+    void rowsNameTheirConnectionAndTheDotItsReachability()
+    {
+        InventoryWindow w;
+        Session ssh = sessionIn(QStringLiteral("db-1"), "DEV");
+        ssh.username = QStringLiteral("ops");
+        Session bare = sessionIn(QStringLiteral("edge-1"), "DEV");
+        bare.username.clear();
+        Session web = sessionIn(QStringLiteral("grafana"), "DEV", {}, SessionType::web);
+        web.host = QStringLiteral("https://grafana.example/d/home");
+        w.seed({ssh, bare, web});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        const auto tooltipAt = [&](const Session &session, bool onDot) {
+            const QModelIndex index = panel.model().index(panel.model().rowOfSession(session.id), 0);
+            const QRect rect = list->visualRect(index);
+            const QPoint at = onDot ? SessionRowDelegate::dotRect(rect).center()
+                                    : QPoint(rect.center().x() - 20, rect.center().y());
+            QToolTip::hideText();
+            (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QTRY_COMPARE(tooltipAt(ssh, false), QStringLiteral("ops@db-1.example"));
+        QTRY_COMPARE(tooltipAt(bare, false), QStringLiteral("edge-1.example"));
+        QTRY_COMPARE(tooltipAt(web, false), QStringLiteral("https://grafana.example/d/home"));
+        QCOMPARE(tooltipAt(w.local(), false), QString());
+        // The text moves on with the check and its age: the dot tells what it says at that moment.
+        const auto dotTellsReachability = [&] {
+            const QString shown = tooltipAt(ssh, true);
+            return !shown.isEmpty() && shown == w.h.reachability->statusText(ssh.id);
+        };
+        QTRY_VERIFY(dotTellsReachability());
+        QToolTip::hideText();
+    }
+
     // A session row's drag holds its id as upper-case text for any drop target, a group
     // header's its "group://" name; a local row is no drag source.
     void sessionDragCarriesItsIdAsText()
