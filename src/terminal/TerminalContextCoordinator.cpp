@@ -278,7 +278,9 @@ void TerminalContextCoordinator::captureSshCommand(const QString &destination, q
 {
     const qsizetype at = destination.indexOf(QLatin1Char('@'));
     const QString host = at < 0 || at + 1 >= destination.size() ? destination : destination.mid(at + 1);
-    if (host.isEmpty())
+    // "ssh -p 2222 db" is seen as the destination "-p": an option word never names a host, and
+    // taken as one it would name the nested layer (and the files offered for it).
+    if (host.isEmpty() || host.startsWith(QLatin1Char('-')))
         return;
     m_pendingSshDestination = host;
     TraceEvent e = event(TraceEvent::Case::sshCommandObserved, seq);

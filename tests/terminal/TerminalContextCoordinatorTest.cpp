@@ -524,6 +524,18 @@ private slots:
         local.ingest(ContextObservation::ptyExit(4, 0));
         local.ingest(typed(5, "cache"));
         QCOMPARE(sshLines().size(), 1);
+
+        // An option word after "ssh" is not a destination: the title's host alone names the layer.
+        AppLogger::shared().clear();
+        local.ingest(ContextObservation::ptyExit(6, 0));
+        const qsizetype traced = l.trace.size();
+        local.ingest(typed(7, "-p"));
+        QVERIFY(sshLines().isEmpty());
+        QVERIFY(!l.trace.mid(traced).join('\n').contains("ssh.cmd.observed"));
+        local.ingest(ContextObservation::promptyLine(8, PromptyKind::loginBanner("inner-db")));
+        local.ingest(ContextObservation::osc7(9, QString("inner-db"), "/"));
+        QCOMPARE(l.stacks.last().nested.last().kind, RuntimeContextKind::sshHost("inner-db"));
+        QVERIFY(l.stacks.last().nested.last().aliases.isEmpty());
     }
 
     void traceFollowsTheSwitchLineByLine()
