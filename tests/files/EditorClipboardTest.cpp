@@ -262,6 +262,7 @@ private slots:
         auto *name = view.findChild<QLabel *>(QStringLiteral("remoteEditorFileName"));
         QVERIFY(name);
         QTRY_COMPARE(name->text(), QStringLiteral("nginx.conf"));
+        QCOMPARE(name->toolTip(), QStringLiteral("nginx.conf"));
         // The last glyph may reach past its advance ("f" does): that part must show too.
         const QFontMetrics metrics = name->fontMetrics();
         const int inked = std::max(metrics.horizontalAdvance(name->text()), metrics.boundingRect(name->text()).right() + 1);

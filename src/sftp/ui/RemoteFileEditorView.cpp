@@ -175,8 +175,8 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     auto *name = new ElidedLabel(header);
     name->setObjectName(u"remoteEditorFileName"_s);
     name->setStyleSheet(u"color: white; font-size: 12px; padding-left: 2px;"_s);
+    // Its tooltip is the whole name; the remote path is not shown.
     name->setFullText(m_fileName);
-    name->setToolTip(m_filePath);
     row->addWidget(name);
     m_saveButton = keyButton(u"Ctrl+S"_s, u"Save"_s, header);
     connect(m_saveButton, &QToolButton::clicked, this, &RemoteFileEditorView::save);
