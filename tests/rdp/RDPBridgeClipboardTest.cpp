@@ -29,6 +29,7 @@ struct Recorder {
     quint32 capabilityFlags = 0;
     QList<QList<std::pair<quint32, QString>>> formatLists;
     QList<std::pair<quint16, QByteArray>> contentResponses; // flags, data
+    bool refuseContentRequests = false; // the channel cannot send them (it is going down)
 };
 
 Recorder *recorder = nullptr;
@@ -42,7 +43,7 @@ UINT recordFormatRequest(CliprdrClientContext *, const CLIPRDR_FORMAT_DATA_REQUE
 UINT recordContentsRequest(CliprdrClientContext *, const CLIPRDR_FILE_CONTENTS_REQUEST *request)
 {
     recorder->contentRequests.append(*request);
-    return CHANNEL_RC_OK;
+    return recorder->refuseContentRequests ? ERROR_INTERNAL_ERROR : CHANNEL_RC_OK;
 }
 
 UINT recordDataResponse(CliprdrClientContext *, const CLIPRDR_FORMAT_DATA_RESPONSE *response)
@@ -85,10 +86,11 @@ UINT recordContentsResponse(CliprdrClientContext *, const CLIPRDR_FILE_CONTENTS_
 
 void onEvent(void *, uint32_t, int32_t, int32_t, const char *, const char *) {}
 
-FILEDESCRIPTORW descriptor(const QString &name, std::optional<quint64> size)
+FILEDESCRIPTORW descriptor(const QString &name, std::optional<quint64> size, DWORD attributes = 0)
 {
     FILEDESCRIPTORW d{};
     d.dwFlags = size ? 0x40 : 0;
+    d.dwFileAttributes = attributes;
     d.nFileSizeHigh = DWORD(size.value_or(0) >> 32);
     d.nFileSizeLow = DWORD(size.value_or(0) & 0xFFFFFFFF);
     const std::u16string utf16 = name.toStdU16String();
@@ -276,6 +278,30 @@ private slots:
         QCOMPARE(channel.record.transfers.at(1), QStringLiteral("2 1 one 4 server ended transfer before completion"));
         QCOMPARE(channel.record.files, QStringList{channel.folder() + "/two"});
         QVERIFY(!QFile::exists(channel.folder() + "/one"));
+    }
+
+    // A contents request the channel refuses fails only its file, which is removed; a file of
+    // unknown size is reported without a size. Folders in the list are not transferred.
+    void refusedRequestFailsOnlyItsFile()
+    {
+        Channel channel(obre::test::makeTestFolder(QStringLiteral("rdp-downloads")), 0);
+        channel.record.refuseContentRequests = true;
+        channel.serverOffers({{0xC0FF, "FileGroupDescriptorW"}});
+        const std::vector<FILEDESCRIPTORW> list{descriptor(QStringLiteral("docs"), 0, 0x10),
+                                                descriptor(QStringLiteral("one"), 4),
+                                                descriptor(QStringLiteral("nosize"), std::nullopt),
+                                                descriptor(QStringLiteral("empty"), 0)};
+        BYTE *data = nullptr;
+        UINT32 length = 0;
+        cliprdr_serialize_file_list_ex(0x24, list.data(), UINT32(list.size()), &data, &length);
+        channel.serverAnswers(QByteArray(reinterpret_cast<const char *>(data), int(length)));
+        free(data);
+        QCOMPARE(channel.record.contentRequests.size(), 2);
+        QCOMPARE(channel.record.transfers,
+                 (QStringList{"0 1 one 4 ", "2 1 one 4 file contents request failed", "0 1 nosize ? ",
+                              "2 1 nosize ? file contents request failed", "0 1 empty 0 ", "1 1 empty 0 "}));
+        QCOMPARE(channel.record.files, QStringList{channel.folder() + "/empty"});
+        QCOMPARE(QDir(channel.folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"empty"});
     }
 
     // Local text and files offered to the remote side, and the files served when it pastes.

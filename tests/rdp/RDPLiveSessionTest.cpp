@@ -7,6 +7,7 @@
 #include "TestHome.h"
 
 #include "console/AppLogger.h"
+#include "platform/AppPaths.h"
 #include "rdp/RDPTrustStore.h"
 #include "rdp/session/LiveRDPSessionDriver.h"
 #include "rdp/session/RDPSession.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace obre;
 using test::RdpServerFixture;
@@ -125,6 +128,23 @@ private slots:
         QCOMPARE(events, QList<RDPSessionEvent>{RDPSessionEvent::failedWith(
                              RDPError::invalidConfiguration(QStringLiteral("Engine failed to start (rc=-3)")))});
         driver.teardown();
+    }
+
+    // Files copied on the remote side land in a folder only this user can enter: without a
+    // folder given, the app's private runtime folder, never the shared temporary one.
+    void remoteFilesLandInAPrivateFolder()
+    {
+        const QString parent = LiveRDPSessionDriver(LiveRDPSessionDriver::Options{}).downloadParent();
+        QVERIFY(!parent.isEmpty());
+        QVERIFY(QDir(parent).canonicalPath() != QDir(QDir::tempPath()).canonicalPath());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(parent).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QCOMPARE(info.st_uid, ::getuid());
+
+        LiveRDPSessionDriver::Options given;
+        given.downloadParent = obre::test::makeTestFolder(QStringLiteral("rdp-parent"));
+        QCOMPARE(LiveRDPSessionDriver(given).downloadParent(), given.downloadParent);
     }
 
     void firstConnectNamesTheCertificateAndThePinConnects()

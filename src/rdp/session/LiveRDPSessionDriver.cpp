@@ -1,6 +1,7 @@
 #include "rdp/session/LiveRDPSessionDriver.h"
 
 #include "console/AppLogger.h"
+#include "platform/AppPaths.h"
 #include "rdp/bridge/RDPBridge.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,11 @@ LiveRDPSessionDriver::~LiveRDPSessionDriver()
     teardown();
 }
 
+QString LiveRDPSessionDriver::downloadParent() const
+{
+    return m_options.downloadParent.isEmpty() ? AppPaths::runtimeDirectory() : m_options.downloadParent;
+}
+
 void LiveRDPSessionDriver::post(std::function<void()> work)
 {
     QMetaObject::invokeMethod(m_context.get(), std::move(work), Qt::QueuedConnection);
@@ -73,7 +79,7 @@ void LiveRDPSessionDriver::connect(const RDPConnectionConfig &config, const QStr
     const auto [user, domain] = config.effectiveCredentials();
     const QByteArray host = config.host.toUtf8(), userBytes = user.toUtf8(), domainBytes = domain.toUtf8();
     const QByteArray drivePath = utf8OrEmpty(config.drivePath), driveName = utf8OrEmpty(config.driveName);
-    const QByteArray downloadParent = QFile::encodeName(m_options.downloadParent);
+    const QByteArray downloadParent = QFile::encodeName(this->downloadParent());
     rdp_bridge_config bridgeConfig{};
     bridgeConfig.host = host.constData();
     bridgeConfig.username = user.isEmpty() ? nullptr : userBytes.constData();

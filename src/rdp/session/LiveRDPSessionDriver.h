@@ -32,6 +32,10 @@ public:
     explicit LiveRDPSessionDriver(Options options);
     ~LiveRDPSessionDriver() override;
 
+    // The folder the bridge makes its download folders in: `downloadParent`, or without one the
+    // app's private runtime folder, never the shared temporary folder.
+    QString downloadParent() const;
+
     void connect(const RDPConnectionConfig &config, const QString &password) override;
     void disconnect() override;
     void reconnectNow() override;
