@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -302,6 +303,36 @@ private slots:
                               "2 1 nosize ? file contents request failed", "0 1 empty 0 ", "1 1 empty 0 "}));
         QCOMPARE(channel.record.files, QStringList{channel.folder() + "/empty"});
         QCOMPARE(QDir(channel.folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"empty"});
+    }
+
+    // The server's list decides how many files end at once, one after another (refused, or
+    // empty): a long list is worked through without running a small thread out of stack.
+    void aLongListOfFilesEndingAtOnceKeepsTheStack()
+    {
+        Channel channel(obre::test::makeTestFolder(QStringLiteral("rdp-downloads")), 0);
+        channel.record.refuseContentRequests = true;
+        channel.serverOffers({{0xC0FF, "FileGroupDescriptorW"}});
+        constexpr int count = 4000;
+        std::vector<FILEDESCRIPTORW> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(i % 2 ? descriptor(QStringLiteral("f"), 3) : descriptor(QStringLiteral("e%1").arg(i), 0));
+        BYTE *data = nullptr;
+        UINT32 length = 0;
+        cliprdr_serialize_file_list_ex(0x24, list.data(), UINT32(list.size()), &data, &length);
+        const QByteArray answer(reinterpret_cast<const char *>(data), int(length));
+        free(data);
+        QThread worker;
+        worker.setStackSize(256 * 1024);
+        QObject onWorker;
+        onWorker.moveToThread(&worker);
+        worker.start();
+        QMetaObject::invokeMethod(&onWorker, [&] { channel.serverAnswers(answer); }, Qt::BlockingQueuedConnection);
+        worker.quit();
+        worker.wait();
+        QCOMPARE(channel.record.contentRequests.size(), count / 2);
+        QCOMPARE(channel.record.transfers.size(), 2 * count);
+        QCOMPARE(channel.record.transfers.last(), QStringLiteral("2 1 f 3 file contents request failed"));
+        QCOMPARE(channel.record.files.size(), count / 2);
     }
 
     // Local text and files offered to the remote side, and the files served when it pastes.

@@ -314,7 +314,7 @@ bool overLimit(const rdp_bridge_session *s, uint64_t size)
     return s->downloadLimit > 0 && size > s->downloadLimit;
 }
 
-void nextDownload(rdp_bridge_session *s)
+void startNextDownload(rdp_bridge_session *s)
 {
     while (s->descriptorIndex < s->descriptors.size()) {
         const FILEDESCRIPTORW &d = s->descriptors[s->descriptorIndex];
@@ -369,6 +369,22 @@ void nextDownload(rdp_bridge_session *s)
         return;
     }
     finishDownload(s);
+}
+
+// The server's list sets how many files end at once, one after another: a loop, not a call
+// each, so that a long list cannot run the thread out of stack.
+void nextDownload(rdp_bridge_session *s)
+{
+    if (s->startingDownload) {
+        s->startAgain = true;
+        return;
+    }
+    s->startingDownload = true;
+    do {
+        s->startAgain = false;
+        startNextDownload(s);
+    } while (s->startAgain);
+    s->startingDownload = false;
 }
 
 void beginDownload(rdp_bridge_session *s, FILEDESCRIPTORW *list, UINT32 count)

@@ -127,6 +127,10 @@ struct rdp_bridge_session {
     FILE *downloadFile = nullptr;
     uint64_t expectedSize = 0, receivedSize = 0;
     bool awaitingSize = false;
+    // Set while the next file is being started: a file that ends at once (empty, refused) asks
+    // for the next one again, which the running start then takes instead of nesting a call.
+    bool startingDownload = false;
+    bool startAgain = false;
     std::string downloadFolder; // kept until the handle is freed, so the caller can remove it
     std::string currentPath, currentName;
     std::vector<std::string> completedPaths;
