@@ -13,16 +13,18 @@ using namespace ActivityStyle;
 
 namespace {
 
-QPalette valuePalette(const QWidget &w, const QColor &color)
+QString rgba(const QColor &c)
 {
-    QPalette palette = w.palette();
-    for (const auto role : {QPalette::Text, QPalette::WindowText})
-        palette.setColor(role, color);
-    for (const auto role : {QPalette::Base, QPalette::Window})
-        palette.setColor(role, Qt::transparent);
-    palette.setColor(QPalette::Highlight, hex(accent, 0.35));
-    palette.setColor(QPalette::HighlightedText, hex(primary));
-    return palette;
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The list's style sheet reaches its children: the values state their own face.
+void styleValue(QWidget &w, const QColor &color)
+{
+    w.setFont(textFont(11));
+    w.setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0; margin: 0; color: %1;"
+                                   " selection-background-color: %2; selection-color: %3;")
+                        .arg(rgba(color), rgba(hex(accent, 0.35)), rgba(hex(primary))));
 }
 
 // A fact's value: one line, cut in the middle while it does not fit and is not being
@@ -31,11 +33,11 @@ class FactValue : public QLineEdit {
 public:
     FactValue(const QString &text, const QColor &color, QWidget *parent)
         : QLineEdit(text, parent)
+        , m_color(color)
     {
         setReadOnly(true);
         setFrame(false);
-        setFont(textFont(11));
-        setPalette(valuePalette(*this, color));
+        styleValue(*this, color);
         setTextMargins(0, 0, 0, 0);
         setContentsMargins(0, 0, 0, 0);
         setFocusPolicy(Qt::ClickFocus);
@@ -52,7 +54,7 @@ protected:
         }
         QPainter p(this);
         p.setFont(font());
-        p.setPen(palette().color(QPalette::Text));
+        p.setPen(m_color);
         p.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    fontMetrics().elidedText(text(), Qt::ElideMiddle, room));
     }
@@ -69,6 +71,9 @@ protected:
         else
             event->ignore(); // the row's own menu
     }
+
+private:
+    QColor m_color;
 };
 
 // A details entry's value, wrapped over as many lines as it needs.
@@ -81,8 +86,7 @@ public:
         setText(text);
         setWordWrap(true);
         setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        setFont(textFont(11));
-        setPalette(valuePalette(*this, color));
+        styleValue(*this, color);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
 

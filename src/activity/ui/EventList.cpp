@@ -516,7 +516,9 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             const EventDetailValues::Value &value = d.values[i];
             p.setFont(labelFont);
             p.setPen(hex(muted));
-            p.drawText(QRect(d.factsRect.left(), value.rect.top(), d.factsRect.width(), value.rect.height()),
+            // The label stands at its cell's left edge, 6 points before the value.
+            const int labelLeft = value.rect.left() - QFontMetrics(labelFont).horizontalAdvance(d.facts[i].first) - 6;
+            p.drawText(QRect(labelLeft, value.rect.top(), value.rect.left() - labelLeft, value.rect.height()),
                        Qt::AlignVCenter | Qt::AlignLeft, d.facts[i].first);
             if (valuesPainted) {
                 p.setFont(valueFont);
