@@ -1017,6 +1017,89 @@ private slots:
         QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
     }
 
+    // The unfolded row's values are text: dragging over one selects it and the copy keys put
+    // the selection on the clipboard, a value cut in the middle copies as it is, and the texts
+    // go away with the unfolding. The panel's divider stands at a quarter of white.
+    void openedRowValuesAreSelectableText()
+    {
+        Fixture f;
+        const QString target = QStringLiteral("payments/api-7f9c8d6b5-") + QString(60, u'x') + QStringLiteral("-end");
+        {
+            QFile file(f.logPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            AuditEvent e = obre::test::fixtureEvent(0, AuditCategory::kubernetes, AuditResult::success,
+                                                    QStringLiteral("kubernetes.pod.deleted"), QStringLiteral("alice"),
+                                                    target, QStringLiteral("Deleted pod"));
+            e.timestamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60, Qt::UTC);
+            e.details = {{QStringLiteral("node"), QStringLiteral("worker-3")}};
+            file.write(e.toJsonLine() + '\n');
+        }
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        QVERIFY(f.shown(view));
+        QVERIFY(settled(view.log(), 1));
+        auto *list = view.findChild<QListView *>();
+        EventListModel &model = view.model();
+        const int row = firstEventRow(model);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(row)).topLeft() + QPoint(300, 20));
+        QWidget *values = nullptr;
+        QTRY_VERIFY((values = list->viewport()->findChild<QWidget *>(QStringLiteral("eventDetailValues"))) &&
+                    values->isVisible());
+
+        QLabel *node = nullptr;
+        for (auto *label : values->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("worker-3"))
+                node = label;
+        QVERIFY(node);
+        QVERIFY(node->isVisible());
+        const int y = node->height() / 2;
+        QTest::mousePress(node, Qt::LeftButton, {}, QPoint(0, y));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(node->width() - 1, y), node->mapToGlobal(QPointF(node->width() - 1, y)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(node, &drag);
+        QTest::mouseRelease(node, Qt::LeftButton, {}, QPoint(node->width() - 1, y));
+        QCOMPARE(node->selectedText(), QStringLiteral("worker-3"));
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(node, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("worker-3"));
+
+        // The long target is shown cut in the middle; selecting all of it copies the whole name.
+        QLineEdit *targetValue = nullptr;
+        for (auto *line : values->findChildren<QLineEdit *>())
+            if (line->text() == target)
+                targetValue = line;
+        QVERIFY(targetValue);
+        QVERIFY(targetValue->isReadOnly());
+        QVERIFY(targetValue->fontMetrics().horizontalAdvance(target) > targetValue->width());
+        QTest::mouseDClick(targetValue, Qt::LeftButton, {}, QPoint(4, targetValue->height() / 2));
+        QVERIFY(targetValue->hasSelectedText());
+        QTest::keyClick(targetValue, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(targetValue, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), target);
+        obre::test::saveShot(view, QStringLiteral("activity-detail-selected-1000x650"));
+
+        // Painted elsewhere, the panel draws its own divider: white at 25 % over the card.
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), 0);
+        option.widget = list;
+        option.rect.setHeight(list->itemDelegate()->sizeHint(option, model.index(row)).height());
+        QImage drawn(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(QColor(0x19, 0x1A, 0x1B));
+        {
+            QPainter p(&drawn);
+            list->itemDelegate()->paint(&p, option, model.index(row));
+        }
+        const QColor card = drawn.pixelColor(40, 44 + 4);
+        const QColor divider = drawn.pixelColor(40, 44);
+        for (const auto &[onCard, onDivider] : {std::pair{card.red(), divider.red()}, std::pair{card.green(), divider.green()},
+                                                std::pair{card.blue(), divider.blue()}})
+            QVERIFY2(std::abs(onDivider - (onCard * 0.75 + 255 * 0.25)) <= 2,
+                     qPrintable(QStringLiteral("%1 over %2").arg(onDivider).arg(onCard)));
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(row)).topLeft() + QPoint(300, 20));
+        QTRY_VERIFY(!values->isVisible());
+    }
+
     void clearingRecordsWhoClearedAndTheCollectorHearsIt()
     {
         RsyslogFixture collector;

@@ -555,6 +555,35 @@ private slots:
         QCOMPARE(ChromeTabStrip::snapshotOf(state).nestedRuntimeHosts.value(tab), u"cache.internal"_s);
     }
 
+    // A tab's menu names the host its shell reached as typed: an "&" in it is no keyboard mnemonic.
+    void tabMenuNamesTheReachedHostAsTyped()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        const QUuid tab = w.addTab("bastion", TabKind::terminal);
+        QTRY_COMPARE(w.strip().chips().size(), 1);
+        QCoreApplication::processEvents();
+        const int drawn = w.strip().rebuildCount();
+        const auto layer = [](const QString &host, qint64 id) {
+            return RuntimeContext{RuntimeContextKind::sshHost(host, u"ops"_s), id};
+        };
+        state.terminals().setContextStack({tab, layer(u"127.0.0.1"_s, 7), {layer(u"r&d-lab"_s, 8)}});
+        QTRY_VERIFY(w.strip().rebuildCount() > drawn);
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    shown << action->iconText();
+                menu->close();
+            }
+        });
+        ChromeTabChip *chip = w.chip(tab);
+        QVERIFY(chip);
+        emit chip->menuRequested(tab, chip->mapToGlobal(QPoint(20, 20)));
+        QVERIFY2(shown.contains(u"Attach Files to r&d-lab"_s), qPrintable(shown.join(u" | ")));
+    }
+
     // Session tabs stay in the strip across sections: hidden where the section shows no
     // strip, all back (and all visible) when a section with the strip returns.
     void tabsSurviveOtherSections()

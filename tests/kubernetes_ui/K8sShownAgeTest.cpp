@@ -1,9 +1,12 @@
 #include "TestRegistry.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/ui/inspector/BindingSubjectViews.h"
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/K8sAgeTicker.h"
@@ -79,6 +82,46 @@ private slots:
         QVERIFY(ticker->timer().isActive());
         shown->hide();
         QVERIFY(!ticker->timer().isActive());
+    }
+
+    // Below the header, a role binding's summary strip and an event row of the events section
+    // count their ages on too.
+    void stripAndEventAgesCountOn_data()
+    {
+        QTest::addColumn<bool>("strip");
+        QTest::newRow("binding summary strip") << true;
+        QTest::newRow("event row") << false;
+    }
+    void stripAndEventAgesCountOn()
+    {
+        QFETCH(bool, strip);
+        std::unique_ptr<QWidget> shown;
+        if (strip) {
+            kube::RoleBinding binding;
+            binding.metadata = madeSecondsAgo(3);
+            K8sInspectorContext context;
+            const InspectorContent content =
+                K8sInspectorRegistry::builtIn().find(K8sResource::roleBindings)->content(&binding, context);
+            for (const InspBlock &block : content.blocks)
+                if (const auto *made = std::get_if<InspWidgetBlock>(&block); made && !shown)
+                    shown.reset(made->make(InspBuild{}));
+            QVERIFY(qobject_cast<BindingSummaryStrip *>(shown.get()));
+        } else {
+            kube::KubeEvent event;
+            event.reason = u"Pulled"_s;
+            event.firstTimestamp = QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODate);
+            event.lastTimestamp = QDateTime::currentDateTimeUtc().addSecs(-3).toString(Qt::ISODate);
+            shown = std::make_unique<InspEventRow>(event, QDateTime::currentDateTimeUtc());
+        }
+        shown->resize(380, 60);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        auto *age = shown->findChild<InspText *>(u"age"_s);
+        QVERIFY(age);
+        const QString first = age->text();
+        QVERIFY2(first.endsWith(u's'), qPrintable(first));
+        QTRY_VERIFY_WITH_TIMEOUT(age->text() != first, ageHang);
+        QVERIFY2(age->text().endsWith(u's'), qPrintable(age->text()));
     }
 
     // The "Created" property under the header reads "3s ago" and counts on in the same way.

@@ -129,6 +129,20 @@ private slots:
         QCOMPARE(k8sAgeChangesInMs(agedRow(QStringLiteral("b"), std::nullopt, ageOrigin), ageOrigin), qint64(-1));
     }
 
+    // Over several ages the first step wins; ages left out or old enough to show a date never step.
+    void firstOfSeveralAgesSteps()
+    {
+        const qint64 now = ageOrigin.toMSecsSinceEpoch();
+        const qint64 year = 366LL * 86'400'000;
+        const auto since = [](qint64 at) { return at; };
+        QCOMPARE(k8sFirstAgeChangeInMs(QList<qint64>{now - 90'000, now - 1'200, now - 3'600'001}, since, ageOrigin),
+                 qint64(800));
+        QCOMPARE(k8sFirstAgeChangeInMs(QList<qint64>{now - year, K8sRow::noAge, now - 90'000}, since, ageOrigin),
+                 qint64(30'000));
+        QCOMPARE(k8sFirstAgeChangeInMs(QList<qint64>{now - year, K8sRow::noAge}, since, ageOrigin), qint64(-1));
+        QCOMPARE(k8sFirstAgeChangeInMs(QList<qint64>{}, since, ageOrigin), qint64(-1));
+    }
+
     // A shown table draws its age column again when the youngest age in view steps, at most
     // 30 s apart, and not at all while hidden.
     void shownTableRedrawsItsAges()

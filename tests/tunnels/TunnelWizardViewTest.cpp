@@ -395,6 +395,29 @@ private slots:
         QCOMPARE(dropdown.valueColor(), grey ? QColor(0x8E, 0x8E, 0x93) : QColor(Qt::white));
     }
 
+    // The session dropdown lists each name as typed, an "&" no keyboard mnemonic, and
+    // choosing one takes the name itself.
+    void dropdownListsNamesAsTyped()
+    {
+        FormDropdownField dropdown(QStringLiteral("Intermediate SSH Session *"));
+        dropdown.setOptions({QStringLiteral("R&D bastion"), QStringLiteral("ops")});
+        dropdown.show();
+        QSignalSpy chosen(&dropdown, &FormDropdownField::valueChosen);
+        QStringList offered;
+        QTimer::singleShot(0, [&offered] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions())
+                offered << action->iconText();
+            menu->actions().at(0)->trigger();
+            menu->close();
+        });
+        dropdown.showMenu();
+        QCOMPARE(offered, (QStringList{"R&D bastion", "ops"}));
+        QCOMPARE(chosen.value(0).value(0).toString(), QStringLiteral("R&D bastion"));
+        QCOMPARE(dropdown.value(), QStringLiteral("R&D bastion"));
+    }
+
     // Whatever was typed, a combo box's menu offers every option, and choosing one replaces
     // the whole text; an empty list gives an empty menu.
     void comboMenuOffersEveryOption()

@@ -2,6 +2,7 @@
 
 #include "activity/ActivityLog.h"
 #include "activity/ui/ActivityStyle.h"
+#include "activity/ui/EventDetailValues.h"
 #include "activity/ui/LogColumns.h"
 #include "platform/ui/Symbols.h"
 
@@ -228,6 +229,7 @@ struct EventRowDelegate::Details {
     QRect factsRect;
     QRect detailsRect;
     QList<int> detailHeights; // one per details entry: its value wraps over as many lines as it needs
+    QList<EventDetailValues::Value> values; // every fact's value, then every details entry's
     QRect copyJson;
     QRect copySummary;
 };
@@ -237,6 +239,13 @@ EventRowDelegate::EventRowDelegate(EventListModel &model, LogColumnWidths &width
     , m_model(model)
     , m_widths(widths)
 {
+    // The selectable values follow the unfolded row: its next painting shows them again.
+    const auto hideValues = [this] {
+        if (m_values)
+            m_values->hide();
+    };
+    connect(&m_model, &QAbstractItemModel::layoutChanged, this, hideValues);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, hideValues);
 }
 
 EventRowDelegate::Details EventRowDelegate::detailsLayout(const AuditEvent &e, int width) const
@@ -281,6 +290,14 @@ EventRowDelegate::Details EventRowDelegate::detailsLayout(const AuditEvent &e, i
     }
     const int factRows = int((d.facts.size() + 3) / 4);
     d.factsRect = QRect(14, y, inner, factRows * 16 + (factRows - 1) * 6);
+    const auto columns = factColumns(d.factsRect.width());
+    const QFontMetrics labelMetrics(textFont(11, QFont::Medium));
+    for (qsizetype i = 0; i < d.facts.size(); ++i) {
+        const auto [columnLeft, columnWidth] = columns[std::size_t(i % 4)];
+        const QRect cell(d.factsRect.left() + columnLeft, d.factsRect.top() + int(i / 4) * 22, columnWidth, 16);
+        const int labelWidth = labelMetrics.horizontalAdvance(d.facts[i].first) + 6;
+        d.values << EventDetailValues::Value{cell.adjusted(labelWidth, 0, 0, 0), d.facts[i].second, d.factColors[i]};
+    }
     y += d.factsRect.height() + 8;
     if (!e.details.isEmpty()) {
         y += 4 + 12 + 8; // the heading
@@ -293,6 +310,8 @@ EventRowDelegate::Details EventRowDelegate::detailsLayout(const AuditEvent &e, i
             const int lines =
                 valueMetrics.boundingRect(QRect(0, 0, valueWidth, 100000), Qt::TextWordWrap, it.value()).height();
             d.detailHeights << std::max(17, lines);
+            d.values << EventDetailValues::Value{QRect(14 + 16 + keyWidth, y + height, valueWidth, d.detailHeights.last()),
+                                                 it.value(), hex(primary, 0.85), true};
             height += d.detailHeights.last() + 3;
         }
         d.detailsRect = QRect(14, y, inner, height);
@@ -476,24 +495,37 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (selected) {
         const Details d = detailsLayout(e, rowRect.width());
         p.translate(rowRect.left(), rowRect.top() + kSummaryHeight);
-        p.fillRect(QRectF(14, 0, rowRect.width() - 28, 1), QColor(255, 255, 255, 40));
+        p.fillRect(QRectF(14, 0, rowRect.width() - 28, 1), QColor(255, 255, 255, 64));
         p.setFont(textFont(12));
         p.setPen(hex(primary, 0.85));
         p.drawText(d.message, Qt::TextWordWrap, e.message);
-        const auto columns = factColumns(d.factsRect.width());
+        // In the list the values are text the user can select, laid over this panel; painted
+        // elsewhere (into an image), the panel draws them itself.
+        bool valuesPainted = true;
+        if (const auto *list = qobject_cast<const QAbstractItemView *>(option.widget);
+            list && p.device() == list->viewport()) {
+            if (!m_values)
+                m_values = new EventDetailValues(list->viewport());
+            m_values->place(e.id, QRect(rowRect.left(), rowRect.top() + kSummaryHeight, rowRect.width(), d.height),
+                            d.values);
+            valuesPainted = false;
+        }
+        const QFont labelFont = textFont(11, QFont::Medium);
+        const QFont valueFont = textFont(11);
         for (qsizetype i = 0; i < d.facts.size(); ++i) {
-            const auto [columnLeft, columnWidth] = columns[std::size_t(i % 4)];
-            const QRect cell(d.factsRect.left() + columnLeft, d.factsRect.top() + int(i / 4) * 22, columnWidth, 16);
-            const QFont labelFont = textFont(11, QFont::Medium);
+            const EventDetailValues::Value &value = d.values[i];
             p.setFont(labelFont);
             p.setPen(hex(muted));
-            p.drawText(cell, Qt::AlignVCenter | Qt::AlignLeft, d.facts[i].first);
-            const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(d.facts[i].first) + 6;
-            p.setFont(textFont(11));
-            p.setPen(d.factColors[i]);
-            p.drawText(cell.adjusted(labelWidth, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                       QFontMetrics(textFont(11)).elidedText(d.facts[i].second, Qt::ElideMiddle,
-                                                         cell.width() - labelWidth));
+            // The label stands at its cell's left edge, 6 points before the value.
+            const int labelLeft = value.rect.left() - QFontMetrics(labelFont).horizontalAdvance(d.facts[i].first) - 6;
+            p.drawText(QRect(labelLeft, value.rect.top(), value.rect.left() - labelLeft, value.rect.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, d.facts[i].first);
+            if (valuesPainted) {
+                p.setFont(valueFont);
+                p.setPen(value.color);
+                p.drawText(value.rect, Qt::AlignVCenter | Qt::AlignLeft,
+                           QFontMetrics(valueFont).elidedText(value.text, Qt::ElideMiddle, value.rect.width()));
+            }
         }
         if (!e.details.isEmpty()) {
             QFont heading = textFont(9, QFont::DemiBold);
@@ -502,20 +534,20 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             p.setPen(hex(muted));
             p.drawText(QPoint(14, d.detailsRect.top() - 8), QStringLiteral("DETAILS"));
             paintRounded(p, d.detailsRect, 5, hex(background, 0.6));
-            int y = d.detailsRect.top() + 3;
-            qsizetype line = 0;
-            for (auto it = e.details.cbegin(); it != e.details.cend(); ++it, y += d.detailHeights[line++] + 3) {
-                p.setFont(textFont(11, QFont::Medium));
+            qsizetype line = d.facts.size();
+            for (auto it = e.details.cbegin(); it != e.details.cend(); ++it, ++line) {
+                const EventDetailValues::Value &value = d.values[line];
+                p.setFont(labelFont);
                 p.setPen(hex(muted));
-                const QString key = it.key() + QLatin1Char(':');
                 // At least 90 wide, and as wide as a longer key: the value starts after it.
-                const int keyWidth = std::max(90, QFontMetrics(textFont(11, QFont::Medium)).horizontalAdvance(key));
-                p.drawText(QRect(d.detailsRect.left() + 8, y, keyWidth, 17), Qt::AlignVCenter | Qt::AlignLeft, key);
-                p.setFont(textFont(11));
-                p.setPen(hex(primary, 0.85));
-                p.drawText(QRect(d.detailsRect.left() + 16 + keyWidth, y, d.detailsRect.width() - keyWidth - 24,
-                                 d.detailHeights[line]),
-                           Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, it.value());
+                const int keyLeft = d.detailsRect.left() + 8;
+                p.drawText(QRect(keyLeft, value.rect.top(), value.rect.left() - 8 - keyLeft, 17),
+                           Qt::AlignVCenter | Qt::AlignLeft, it.key() + QLatin1Char(':'));
+                if (valuesPainted) {
+                    p.setFont(valueFont);
+                    p.setPen(value.color);
+                    p.drawText(value.rect, Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, value.text);
+                }
             }
         }
         for (const auto &[rect, label, symbol] :

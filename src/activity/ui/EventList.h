@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -11,6 +12,7 @@
 namespace obre {
 
 class ActivityLog;
+class EventDetailValues;
 class LogColumnWidths;
 
 // The rows of the activity list: every day group's events, each group after the first led
@@ -72,6 +74,7 @@ private:
 
     EventListModel &m_model;
     LogColumnWidths &m_widths;
+    mutable QPointer<EventDetailValues> m_values; // over the unfolded row, made when it is first painted
 };
 
 } // namespace obre

@@ -150,6 +150,18 @@ qint64 k8sAgeChangesInMs(const K8sRow &row, const QDateTime &now);
 // counted from `sinceMs` (ms since the epoch, `K8sRow::noAge` for none: "—").
 QString k8sAgeText(qint64 sinceMs, const QDateTime &now);
 qint64 k8sAgeChangesInMs(qint64 sinceMs, const QDateTime &now);
+// How long from `now` until the first of several ages next changes, in ms; -1 when none will.
+// `sinceOf` gives each item's `sinceMs` (`K8sRow::noAge` leaves the item out).
+template <typename Items, typename SinceOf>
+qint64 k8sFirstAgeChangeInMs(const Items &items, SinceOf sinceOf, const QDateTime &now)
+{
+    qint64 next = -1;
+    for (const auto &item : items)
+        if (const qint64 changesIn = k8sAgeChangesInMs(qint64(sinceOf(item)), now);
+            changesIn >= 0 && (next < 0 || changesIn < next))
+            next = changesIn;
+    return next;
+}
 // The moment an age counts from; `K8sRow::noAge` for a time that is absent or does not parse.
 qint64 k8sAgeSinceMs(const std::optional<QDateTime> &since);
 qint64 k8sAgeSinceMs(const std::optional<QString> &timestamp);

@@ -1,5 +1,6 @@
 #include "tunnels/ui/WizardFormControls.h"
 
+#include "platform/ui/MenuText.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/ui/WizardStyle.h"
 
@@ -266,7 +267,7 @@ void FormDropdownField::showMenu()
 {
     QMenu menu(this);
     for (const QString &entry : menuEntries())
-        menu.addAction(entry, this, [this, entry] {
+        menu.addAction(menuText(entry), this, [this, entry] {
             setValue(entry);
             emit valueChosen(entry);
         });

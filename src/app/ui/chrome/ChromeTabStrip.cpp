@@ -11,6 +11,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/SessionFingerprintService.h"
+#include "platform/ui/MenuText.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/Symbols.h"
@@ -616,7 +617,7 @@ void ChromeTabStrip::showMenu(const QUuid &tabId, const QPoint &globalPos)
         // The closing items read as destructive: a red symbol.
         QAction *action = menu.addAction(item.destructive ? Symbols::icon(item.symbol, QColor(0xF8, 0x71, 0x71))
                                                           : Symbols::icon(item.symbol),
-                                         item.title);
+                                         menuText(item.title));
         action->setProperty("destructive", item.destructive);
         action->setEnabled(item.enabled);
         const TabMenuAction command = item.action;

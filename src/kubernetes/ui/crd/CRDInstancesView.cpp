@@ -116,12 +116,7 @@ CRDInstancesView::CRDInstancesView(QUuid clusterId, KubernetesCRDEngine &engine,
     m_ages = new K8sAgeTicker(
         m_list,
         [this](const QDateTime &now) {
-            qint64 next = -1;
-            for (const DynamicResourceRow *row : rows())
-                if (const qint64 changesIn = k8sAgeChangesInMs(row->ageSinceMs(), now);
-                    changesIn >= 0 && (next < 0 || changesIn < next))
-                    next = changesIn;
-            return next;
+            return k8sFirstAgeChangeInMs(rows(), [](const DynamicResourceRow *row) { return row->ageSinceMs(); }, now);
         },
         [this](const QDateTime &now) {
             for (DynamicResourceRow *row : rows())

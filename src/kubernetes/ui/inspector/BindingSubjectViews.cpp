@@ -4,6 +4,7 @@
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
+#include "kubernetes/ui/inspector/K8sAgeTicker.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/inspector/PolicyRuleViews.h"
@@ -175,7 +176,7 @@ QList<InspLinkText *> SubjectRow::links() const
 BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespaceName, const QString &roleKind,
                                          const QString &roleName, qint64 subjectsCount, const QString &age,
                                          const QUuid &clusterId, K8sNavigator *navigator,
-                                         std::function<void()> onTapRole, QWidget *parent)
+                                         std::function<void()> onTapRole, QWidget *parent, qint64 ageSinceMs)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
@@ -217,7 +218,13 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     m_subjects = new InspText(QString::number(subjectsCount), inspFont(13, QFont::Bold),
                               subjectsCount == 0 ? InspStyle::error : InspStyle::primary, this);
     cell(QStringLiteral("SUBJECTS"), whole(m_subjects));
-    cell(QStringLiteral("AGE"), whole(new InspText(age, valueFont, nameColor, this)));
+    auto *ageText = new InspText(age, valueFont, nameColor, this);
+    ageText->setObjectName(QStringLiteral("age"));
+    // An age that counts on would outgrow a tooltip made now; it is short enough to show whole.
+    if (ageSinceMs == K8sRow::noAge)
+        whole(ageText);
+    k8sKeepAgeTrue(*ageText, ageSinceMs);
+    cell(QStringLiteral("AGE"), ageText);
 }
 
 QStringList BindingSummaryStrip::values() const
@@ -296,7 +303,8 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
     QList<InspBlock> &blocks = content.blocks;
     blocks.append(InspWidgetBlock{[=](const InspBuild &build) -> QWidget * {
         return new BindingSummaryStrip(clusterBinding ? std::nullopt : std::optional(namespaceName), roleKind, roleName,
-                                       subjectCount, age, clusterId, navigator, openRole, build.parent);
+                                       subjectCount, age, clusterId, navigator, openRole, build.parent,
+                                       k8sAgeSinceMs(metadata ? metadata->creationTimestamp : std::nullopt));
     }});
     blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
     blocks.append(createdRow(metadata, context.now));

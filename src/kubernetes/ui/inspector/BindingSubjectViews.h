@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/store/K8sRow.h"
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorContent.h"
@@ -68,7 +69,8 @@ class BindingSummaryStrip : public QWidget {
 public:
     BindingSummaryStrip(const std::optional<QString> &namespaceName, const QString &roleKind, const QString &roleName,
                         qint64 subjectsCount, const QString &age, const QUuid &clusterId, K8sNavigator *navigator,
-                        std::function<void()> onTapRole, QWidget *parent = nullptr);
+                        std::function<void()> onTapRole, QWidget *parent = nullptr,
+                        qint64 ageSinceMs = K8sRow::noAge);
     // The cells' values, in order.
     QStringList values() const;
     // The cells' captions, in order.

@@ -3,6 +3,7 @@
 #include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/K8sAgeTicker.h"
 #include "platform/ui/FilledBackground.h"
 
 #include <QHBoxLayout>
@@ -148,6 +149,7 @@ InspEventRow::InspEventRow(const kube::KubeEvent &event, const QDateTime &now, Q
     }
     auto *age = new InspText(eventAge(event, now), inspFont(9), InspStyle::tertiary, this);
     age->setObjectName(QStringLiteral("age"));
+    k8sKeepAgeTrue(*age, eventAgeSinceMs(event));
     header->addWidget(age);
     texts->addLayout(header);
     if (event.message && !event.message->isEmpty()) {

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/inspector/InspectorContent.h"
 
 #include "core/OBRETime.h"
+#include "kubernetes/store/K8sRow.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 
 #include <algorithm>
@@ -68,10 +69,21 @@ std::optional<InspEventCount> eventCount(const kube::KubeEvent &event)
     return InspEventCount{u'×' + QString::number(*event.count), *event.count >= 6};
 }
 
+namespace {
+const std::optional<QString> &eventAgeTime(const kube::KubeEvent &event)
+{
+    return event.lastTimestamp ? event.lastTimestamp : event.firstTimestamp;
+}
+} // namespace
+
 QString eventAge(const kube::KubeEvent &event, const QDateTime &now)
 {
-    const std::optional<QString> &time = event.lastTimestamp ? event.lastTimestamp : event.firstTimestamp;
-    return OBRETime::text(time.value_or(QString()), OBRETime::Style::relativeShort, now);
+    return OBRETime::text(eventAgeTime(event).value_or(QString()), OBRETime::Style::relativeShort, now);
+}
+
+qint64 eventAgeSinceMs(const kube::KubeEvent &event)
+{
+    return k8sAgeSinceMs(eventAgeTime(event));
 }
 
 } // namespace obre

@@ -186,5 +186,7 @@ struct InspEventCount {
 std::optional<InspEventCount> eventCount(const kube::KubeEvent &event);
 // The short age of the last (else the first) time the event was seen; "—" when unreadable.
 QString eventAge(const kube::KubeEvent &event, const QDateTime &now = QDateTime::currentDateTimeUtc());
+// The moment that age counts from (`K8sRow::noAge` when unreadable), for keeping it true on screen.
+qint64 eventAgeSinceMs(const kube::KubeEvent &event);
 
 } // namespace obre

@@ -617,12 +617,12 @@ void K8sOverviewPage::makeEventsSection()
     m_eventAges = new K8sAgeTicker(
         m_eventsSection,
         [this](const QDateTime &now) {
-            qint64 next = -1;
-            for (const EventLine &line : std::as_const(m_events))
-                if (const qint64 changesIn = line.row->isVisibleTo(m_eventsTable) ? k8sAgeChangesInMs(line.ageSinceMs, now) : -1;
-                    changesIn >= 0 && (next < 0 || changesIn < next))
-                    next = changesIn;
-            return next;
+            return k8sFirstAgeChangeInMs(
+                m_events,
+                [this](const EventLine &line) {
+                    return line.row->isVisibleTo(m_eventsTable) ? line.ageSinceMs : K8sRow::noAge;
+                },
+                now);
         },
         [this](const QDateTime &now) {
             for (const EventLine &line : std::as_const(m_events)) {
