@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -620,6 +621,30 @@ private slots:
         // One line stands in the middle of the row.
         QVERIFY2(qAbs((pathOnly[0].top + pathOnly[0].bottom) / 2 - 20) <= 3,
                  qPrintable(QStringLiteral("%1-%2").arg(pathOnly[0].top).arg(pathOnly[0].bottom)));
+    }
+
+    // A row too narrow for its texts keeps the ends of the name and the tail of the path, and a
+    // click on its empty right side chooses it once.
+    void suggestionRowShortensAndTakesClicksEverywhere()
+    {
+        const QString name = QStringLiteral("alpha-") + QString(60, u'x') + QStringLiteral("-omega.log");
+        const QString path = QStringLiteral("/srv/") + QString(60, u'y') + QStringLiteral("/archive/") + name;
+        SuggestionRow row(RemotePathSuggestion{name, path, false});
+        row.resize(260, 40);
+        row.show();
+        const QStringList lines = row.shownLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("alpha-")) && lines[0].endsWith(QStringLiteral("-omega.log"))
+                     && lines[0].contains(u'…'),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(u'…') && lines[1].endsWith(QStringLiteral("x-omega.log")),
+                 qPrintable(lines[1]));
+        QCOMPARE(SuggestionRow(RemotePathSuggestion{QString(), QStringLiteral("/etc"), true}).shownLines(),
+                 QStringList{QStringLiteral("/etc")});
+
+        QSignalSpy clicked(&row, &QAbstractButton::clicked);
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(row.width() - 3, row.height() - 3));
+        QCOMPARE(clicked.count(), 1);
     }
 
     // The split button stands between reload and the address bar exactly while the workspace

@@ -165,6 +165,11 @@ private slots:
         editor.layout()->activate();
         QCOMPARE(editor.addButton()->y() - (title->geometry().bottom() + 1), 6);
         QCOMPARE(editor.addButton()->height(), 28);
+        // The symbol and the text sit 8 points in from the button's sides.
+        editor.addButton()->layout()->activate();
+        const QRect addContent = editor.addButton()->childrenRect();
+        QCOMPARE(addContent.left(), 8);
+        QCOMPARE(editor.addButton()->width() - 1 - addContent.right(), 8);
 
         editor.addButton()->click();
         editor.addButton()->click();

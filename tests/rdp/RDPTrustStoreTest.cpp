@@ -102,6 +102,9 @@ private slots:
         QTRY_COMPARE(audit.recentEvents().size(), before + 1);
         QCOMPARE(audit.recentEvents().first().action, QString("rdp_certificate_changed"));
         QCOMPARE(audit.recentEvents().first().severity, AuditSeverity::warning);
+        QCOMPARE(audit.recentEvents().first().message,
+                 QString("RDP server certificate CHANGED for rdp1.example:3389 — re-trusted by operator"));
+        QCOMPARE(audit.recentEvents().first().result, AuditResult::success);
         QCOMPARE(store.check("rdp1.example", 3389, "abce"), RDPTrustStore::Verdict::trusted);
 
         // A second store reads back what the first wrote.

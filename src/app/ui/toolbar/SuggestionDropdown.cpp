@@ -30,6 +30,18 @@ constexpr int barHeightOffset = 34; // the panel starts 4 pt under the 30 pt bar
 constexpr int panelMinimumWidth = 460;
 constexpr int panelInset = 1;
 constexpr qreal panelRadius = 10;
+constexpr int symbolX = 14; // the row's left padding
+constexpr int textX = symbolX + 16 + 10; // the symbol's frame, then the gap
+
+QFont nameFont()
+{
+    return chromeFont(12, QFont::Medium);
+}
+
+QFont pathFont()
+{
+    return chromeFont(10);
+}
 
 QPixmap symbol(const QString &name, const QColor &colour, int side, qreal ratio)
 {
@@ -106,31 +118,36 @@ void SuggestionRow::paintEvent(QPaintEvent *)
     }
     const bool dir = m_suggestion.isDirectory;
     const QColor symbolColour = dir ? hexColor(QStringLiteral("#64B5F6"), between(0.7, 1.0)) : white(between(0.45, 0.75));
-    const int x = 14;
-    painter.drawPixmap(QRect(x + 1, (height() - 14) / 2, 14, 14),
+    painter.drawPixmap(QRect(symbolX + 1, (height() - 14) / 2, 14, 14),
                        symbol(dir ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"), symbolColour, 14,
                               devicePixelRatioF()));
-    const int textX = x + 16 + 10;
     const int textWidth = width() - textX - 14;
-    const bool hasName = !m_suggestion.name.isEmpty();
-    const QFont nameFont = chromeFont(12, QFont::Medium);
-    const QFont pathFont = chromeFont(10);
-    const QFontMetrics nameMetrics(nameFont);
-    const QFontMetrics pathMetrics(pathFont);
-    const int total = nameMetrics.height() + (hasName ? 1 + pathMetrics.height() : 0);
+    const QStringList lines = shownLines();
+    const QFontMetrics nameMetrics(nameFont());
+    const QFontMetrics pathMetrics(pathFont());
+    const int total = nameMetrics.height() + (lines.size() > 1 ? 1 + pathMetrics.height() : 0);
     int y = (height() - total) / 2;
-    painter.setFont(nameFont);
+    painter.setFont(nameFont());
     painter.setPen(white(between(0.88, 1.0)));
-    painter.drawText(
-        QRect(textX, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        nameMetrics.elidedText(hasName ? m_suggestion.name : m_suggestion.path, Qt::ElideMiddle, textWidth));
-    if (hasName) {
+    painter.drawText(QRect(textX, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     lines.first());
+    if (lines.size() > 1) {
         y += nameMetrics.height() + 1;
-        painter.setFont(pathFont);
+        painter.setFont(pathFont());
         painter.setPen(white(between(0.35, 0.52)));
         painter.drawText(QRect(textX, y, textWidth, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         pathMetrics.elidedText(m_suggestion.path, Qt::ElideLeft, textWidth));
+                         lines.at(1));
     }
+}
+
+QStringList SuggestionRow::shownLines() const
+{
+    const int textWidth = width() - textX - 14;
+    // The name loses its middle; the path its head, so that where it ends stays readable.
+    if (m_suggestion.name.isEmpty())
+        return {QFontMetrics(nameFont()).elidedText(m_suggestion.path, Qt::ElideMiddle, textWidth)};
+    return {QFontMetrics(nameFont()).elidedText(m_suggestion.name, Qt::ElideMiddle, textWidth),
+            QFontMetrics(pathFont()).elidedText(m_suggestion.path, Qt::ElideLeft, textWidth)};
 }
 
 SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)

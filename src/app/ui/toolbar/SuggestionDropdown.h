@@ -30,6 +30,8 @@ public:
     // How far hover or selection has lit the row (0 … 1), and its background now.
     double litAmount() const;
     QColor backgroundColour() const;
+    // The lines as drawn at the row's width: the name over the path, or the path alone.
+    QStringList shownLines() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
