@@ -199,6 +199,20 @@ private slots:
         QCOMPARE(rec->last(), RunbookDriverEvent::finished(3, std::nullopt));
     }
 
+    // What is judged of standard error is its newest 8192 bytes: words after a long output are
+    // still read, whatever came first.
+    void classifiesTheNewestStandardError()
+    {
+        BashSSHDriver driver(options());
+        auto rec = runToEnd(driver, request(QStringLiteral(
+                                        "head -c 20000 /dev/zero | tr '\\0' e >&2\n"
+                                        "echo 'ssh: connect to host db port 22: Connection refused' >&2\nexit 255\n")));
+        QVERIFY(rec->finished());
+        QCOMPARE(rec->last().exitCode, std::optional<qint32>(255));
+        QVERIFY(rec->last().failure);
+        QCOMPARE(rec->last().failure->cause, ConnectivityFailureCause::connectionRefused);
+    }
+
     void sshFailureCarriesTheClassifiersCause()
     {
         BashSSHDriver driver(options());
