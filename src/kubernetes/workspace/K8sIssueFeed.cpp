@@ -55,13 +55,16 @@ bool sameIssue(const K8sIssueFinding &f, const KubernetesIssueRef &held)
 
 std::function<void(K8sIssueFinding &)> heldIssueTexts(const QList<KubernetesIssueRef> &held)
 {
-    auto places = std::make_shared<QHash<QString, qsizetype>>();
-    places->reserve(held.size());
-    for (qsizetype i = 0; i < held.size(); ++i)
-        places->insert(held.at(i).id, i);
+    // Made at the first finding: a rescan whose pods mostly did not change makes few.
+    auto places = std::make_shared<std::optional<QHash<QString, qsizetype>>>();
     return [places, &held](K8sIssueFinding &f) {
-        const auto place = places->constFind(f.issueId);
-        if (place == places->cend() || !sameIssue(f, held.at(*place)))
+        if (!*places) {
+            places->emplace().reserve(held.size());
+            for (qsizetype i = 0; i < held.size(); ++i)
+                (*places)->insert(held.at(i).id, i);
+        }
+        const auto place = (*places)->constFind(f.issueId);
+        if (place == (*places)->cend() || !sameIssue(f, held.at(*place)))
             return;
         const KubernetesIssueRef &issue = held.at(*place);
         f.issueId = issue.id;
@@ -80,6 +83,7 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     : QObject(parent)
     , m_store(store)
     , m_issues(issues)
+    , m_podFindings(std::make_shared<K8sPodFindingCache>())
 {
     m_timer.setObjectName(QStringLiteral("K8sIssueFeed scan"));
     m_timer.setSingleShot(true);
@@ -138,11 +142,12 @@ void K8sIssueFeed::scanNow()
     }
     ++m_scans;
     auto input = std::make_shared<K8sIssueScanInput>(k8sIssueScanInput(m_store));
-    m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input), before = m_issues.issues()]() mutable {
+    m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input), before = m_issues.issues(),
+                                                             podFindings = m_podFindings]() mutable {
         Scan scan;
         scan.before = std::move(before);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        K8sIssueScan found = kubernetesIssueScan(*input, now, heldIssueTexts(scan.before));
+        K8sIssueScan found = kubernetesIssueScan(*input, now, heldIssueTexts(scan.before), podFindings.get());
         scan.issues.reserve(found.issues.size());
         for (K8sDetectedIssue &issue : found.issues)
             scan.issues.append(issueRef(std::move(issue)));

@@ -9,12 +9,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace obre {
 
 class KubernetesStore;
 struct K8sIssueFinding;
+struct K8sPodFindingCache;
 
 // What a rescan gives the pod rules (K8sFindingReuse): a finding equal to the issue `held` has
 // under its id takes that issue's texts, details and target, and lets its own go at once.
@@ -24,7 +26,8 @@ std::function<void(K8sIssueFinding &)> heldIssueTexts(const QList<KubernetesIssu
 // Keeps an issue list in step with a store's live state. Changes are coalesced: the first
 // change after a scan schedules the next one `interval` later, so a burst of watch events
 // costs one scan, never one per event. A scan reads a copy of the state (sharing its objects)
-// on a worker thread, so passing over every pod of a large cluster never holds up the window;
+// on a worker thread, so passing over every pod of a large cluster never holds up the window,
+// and reads again only the pods whose objects changed since the scan before (K8sPodFindingCache);
 // its result is published on the UI thread, and a change during a scan schedules one more.
 // A pending pod becomes an issue by ageing, with nothing changing: the feed scans again when
 // the next one comes of age. UI thread.
@@ -58,6 +61,8 @@ private:
     QTimer m_timer;
     QTimer m_ageing;
     QFutureWatcher<Scan> m_watcher;
+    // What each scan leaves the next of the pods' findings; read by one scan at a time.
+    std::shared_ptr<K8sPodFindingCache> m_podFindings;
     bool m_again = false; // something changed while the scan ran
     int m_scans = 0;
 };
