@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace obre;
 using namespace Qt::StringLiterals;
@@ -463,6 +464,32 @@ private slots:
         const K8sIssueScan kept = kubernetesIssueScan(k8sIssueScanInput(store), later, {}, &cache);
         QCOMPARE(findingsOf(kept), findingsOf(full));
         QCOMPARE(kept.nextPendingDue, full.nextPendingDue);
+    }
+
+    // Changes of a large cluster are gathered longer, but a pod coming of age is looked at
+    // within the usual interval even then.
+    void largeClusterChangesWaitLongerButAgeingDoesNot()
+    {
+        KubernetesStore store;
+        store.setBatchInterval(0);
+        KubernetesIssueList list;
+        K8sIssueFeed feed(store, list);
+        feed.setInterval(100'000);
+        const auto c = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({c});
+        test::setStatus(store, c.id, ClusterConnectionStatus::connected(u"v1"_s));
+        QList<kube::Pod> pods;
+        for (qsizetype i = 0; i < K8sIssueFeed::podsPerInterval; ++i)
+            pods << runningPod(u"p"_s + QString::number(i));
+        // Due a second from now.
+        pods << podAt(u"young"_s, R"({"phase":"Pending"})", QDateTime::currentDateTimeUtc().addSecs(-299));
+        store.mergeListing<kube::Pod>(c.id, pods);
+        feed.scanNow();
+        QTRY_VERIFY_WITH_TIMEOUT(feed.scanCount() == 1 && !feed.isScanning(), 120'000);
+        store.queueUpsert(c.id, crashLooping(u"p0"_s));
+        store.flushQueuedChanges();
+        QCOMPARE(feed.scheduledWait(), 200'000);
+        QTRY_COMPARE_WITH_TIMEOUT(feed.scheduledWait(), 100'000, 120'000);
     }
 
     // A pending pod becomes an issue by waiting, while nothing in the cluster changes: the

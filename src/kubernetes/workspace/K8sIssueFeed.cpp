@@ -2,6 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "kubernetes/issues/KubernetesIssueDetector.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
@@ -87,11 +88,10 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
 {
     m_timer.setObjectName(QStringLiteral("K8sIssueFeed scan"));
     m_timer.setSingleShot(true);
-    m_timer.setInterval(defaultInterval);
     connect(&m_timer, &QTimer::timeout, this, &K8sIssueFeed::scanNow);
     m_ageing.setObjectName(QStringLiteral("K8sIssueFeed ageing"));
     m_ageing.setSingleShot(true);
-    connect(&m_ageing, &QTimer::timeout, this, &K8sIssueFeed::schedule);
+    connect(&m_ageing, &QTimer::timeout, this, [this] { scheduleWithin(m_interval); });
     connect(&m_watcher, &QFutureWatcher<Scan>::finished, this, [this] {
         if (m_watcher.future().isValid() && m_watcher.future().resultCount() > 0) {
             // Taken out of the future: the next scan's future would otherwise free what a scan
@@ -111,7 +111,7 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
         }
         if (m_again) {
             m_again = false;
-            schedule();
+            scheduleWithin(m_againWithin);
         }
     });
     connect(&store, &KubernetesStore::clusterStateChanged, this, &K8sIssueFeed::schedule);
@@ -123,14 +123,30 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     });
 }
 
+int K8sIssueFeed::intervalFor(qsizetype pods) const
+{
+    const qsizetype beyond = std::max<qsizetype>(0, pods - 1) / podsPerInterval;
+    return int(std::min<qsizetype>(m_interval * (1 + beyond), m_interval * 4));
+}
+
 void K8sIssueFeed::schedule()
 {
+    qsizetype pods = 0;
+    for (const KubernetesClusterRecord &cluster : m_store.clusters())
+        if (m_store.hasState(cluster.id))
+            pods += m_store.state(cluster.id).list<kube::Pod>().size();
+    scheduleWithin(intervalFor(pods));
+}
+
+void K8sIssueFeed::scheduleWithin(int wait)
+{
     if (m_watcher.isRunning()) {
+        m_againWithin = m_again ? std::min(m_againWithin, wait) : wait;
         m_again = true;
         return;
     }
-    if (!m_timer.isActive())
-        m_timer.start();
+    if (!m_timer.isActive() || m_timer.remainingTime() > wait)
+        m_timer.start(wait);
 }
 
 void K8sIssueFeed::scanNow()

@@ -30,18 +30,29 @@ std::function<void(K8sIssueFinding &)> heldIssueTexts(const QList<KubernetesIssu
 // and reads again only the pods whose objects changed since the scan before (K8sPodFindingCache);
 // its result is published on the UI thread, and a change during a scan schedules one more.
 // A pending pod becomes an issue by ageing, with nothing changing: the feed scans again when
-// the next one comes of age. UI thread.
+// the next one comes of age, `interval` after it whatever the clusters' size. Each change of a
+// large cluster costs a pass over its pods and a new list for every reader of the issues, so
+// beyond `podsPerInterval` pods in all, changes are gathered an interval longer for each
+// `podsPerInterval` more, up to four intervals. UI thread.
 class K8sIssueFeed : public QObject {
     Q_OBJECT
 public:
     static constexpr int defaultInterval = 500; // ms
+    static constexpr qsizetype podsPerInterval = 25'000;
 
     K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, QObject *parent = nullptr);
 
-    void setInterval(int milliseconds) { m_timer.setInterval(milliseconds); }
+    void setInterval(int milliseconds) { m_interval = milliseconds; }
+    // How long changes are gathered with `pods` pods in all the clusters.
+    int intervalFor(qsizetype pods) const;
     // Starts a scan now and cancels a scheduled one; the list follows when it ends.
     void scanNow();
     int scanCount() const { return m_scans; }
+    // How long the scheduled scan was set to wait; none when none is scheduled.
+    std::optional<int> scheduledWait() const
+    {
+        return m_timer.isActive() ? std::optional<int>(m_timer.interval()) : std::nullopt;
+    }
     bool isScanning() const { return m_watcher.isRunning(); }
 
 private:
@@ -54,6 +65,8 @@ private:
         QDateTime detectedAt;
     };
     void schedule();
+    // A scan no later than `wait` from now.
+    void scheduleWithin(int wait);
     void scheduleAgeing(const std::optional<QDateTime> &due);
 
     KubernetesStore &m_store;
@@ -63,7 +76,9 @@ private:
     QFutureWatcher<Scan> m_watcher;
     // What each scan leaves the next of the pods' findings; read by one scan at a time.
     std::shared_ptr<K8sPodFindingCache> m_podFindings;
+    int m_interval = defaultInterval;
     bool m_again = false; // something changed while the scan ran
+    int m_againWithin = 0;
     int m_scans = 0;
 };
 
