@@ -71,6 +71,14 @@ inline qint64 threadCpuNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The CPU time of every thread of the process so far.
+inline qint64 processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // The longest gap between two runs of a 1 ms timer, the first counted from start (so the work
 // of a call made right after start counts too): how long the UI thread was busy at once. On a
 // loaded machine the wall gap also holds the time the thread waited for a core; the CPU the

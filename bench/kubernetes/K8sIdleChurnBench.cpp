@@ -72,6 +72,7 @@ int intArgument(int argc, char **argv, const char *name, int fallback)
 
 struct Stretch {
     double cpuPercent = 0;
+    double processCpuPercent = 0; // every thread: the issue rescans run on workers
     double longestMs = 0;
     double longestCpuMs = 0;
 };
@@ -82,6 +83,7 @@ struct Stretch {
 Stretch measureIdle(EventProbeApplication &app, TurnMeter &turns, int seconds, bool events)
 {
     const qint64 cpuBefore = threadCpuNs();
+    const qint64 processCpuBefore = processCpuNs();
     QElapsedTimer wall;
     wall.start();
     {
@@ -91,6 +93,7 @@ Stretch measureIdle(EventProbeApplication &app, TurnMeter &turns, int seconds, b
     }
     Stretch stretch;
     stretch.cpuPercent = 100.0 * double(threadCpuNs() - cpuBefore) / double(wall.nsecsElapsed());
+    stretch.processCpuPercent = 100.0 * double(processCpuNs() - processCpuBefore) / double(wall.nsecsElapsed());
     turns.start();
     if (events)
         app.startProbe(turns.timer(), 10);
@@ -389,8 +392,9 @@ int main(int argc, char **argv)
                 pods, nodes, namespaces, qlonglong(store.state(first.id).list<kube::Pod>().size()), connectMs);
     std::fflush(stdout);
     const Stretch one = measureIdle(app, turns, seconds, events);
-    std::printf("one cluster, idle %d s:  UI thread %.2f%% of a core, longest turn %.1f ms (CPU %.1f ms)\n", seconds,
-                one.cpuPercent, one.longestMs, one.longestCpuMs);
+    std::printf("one cluster, idle %d s:  UI thread %.2f%% of a core, the whole process %.2f%%, longest turn %.1f ms "
+                "(CPU %.1f ms)\n",
+                seconds, one.cpuPercent, one.processCpuPercent, one.longestMs, one.longestCpuMs);
     std::fflush(stdout);
 
     // A second context of the same size imported and connected.
@@ -472,6 +476,8 @@ int main(int argc, char **argv)
     printConnectGrowth();
     bench::printSummary({"idle churn at 100,000 pods, one cluster: UI-thread CPU, %", one.cpuPercent, "the 2% goal", 2.0,
                          "<= 1.0", one.cpuPercent <= 2.0});
+    bench::printSummary({"idle churn at 100,000 pods, one cluster: whole-process CPU, %", one.processCpuPercent,
+                         "the 5% goal", 5.0, "<= 1.0", one.processCpuPercent <= 5.0});
     bench::printSummary({"idle churn at 100,000 pods, two clusters: UI-thread CPU, %", two.cpuPercent, "the 4% goal",
                          4.0, "<= 1.0", two.cpuPercent <= 4.0});
     bench::printSummary({"idle churn at 100,000 pods, two clusters: longest UI turn, ms", two.longestCpuMs,

@@ -2,6 +2,7 @@
 #include "IssueFixtures.h"
 #include "TestRegistry.h"
 #include "kubernetes/models/Job.h"
+#include "kubernetes/models/Node.h"
 #include "kubernetes/models/Pod.h"
 
 #include "kubernetes/issues/KubernetesIssueDetector.h"
@@ -10,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace obre;
 using namespace Qt::StringLiterals;
@@ -60,6 +62,22 @@ QStringList texts(const test::DiagnosticCapture &capture)
         if (line.tag == u"K8S-ISSUE-DEBUG")
             lines << line.text;
     return lines;
+}
+
+kube::Pod podAt(const QString &name, const QByteArray &status, const QDateTime &created = {})
+{
+    const QByteArray since =
+        created.isValid() ? R"(,"creationTimestamp":")" + created.toString(Qt::ISODate).toUtf8() + "\"" : QByteArray();
+    return test::object<kube::Pod>(R"({"metadata":{"name":")" + name.toUtf8() + R"(","namespace":"ns")" + since
+                                   + R"(},"status":)" + status + "}");
+}
+
+QList<K8sIssueFinding> findingsOf(const K8sIssueScan &scan)
+{
+    QList<K8sIssueFinding> findings;
+    for (const K8sDetectedIssue &issue : scan.issues)
+        findings << issue.finding;
+    return findings;
 }
 
 } // namespace
@@ -387,6 +405,91 @@ private slots:
         after.sort();
         QCOMPARE(after, (QStringList{u"new"_s, u"p2000"_s, u"p2990"_s}));
         QCOMPARE(store.state(c.id).list<kube::Pod>().size(), 3000);
+    }
+
+    // A scan that reads again only the pods whose objects changed lists what a scan reading
+    // every pod lists, in the same order: each change below alters the issues.
+    void scanReadingChangedPodsListsWhatAFullScanDoes_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"crash loop starts", "crash loop ends", "restarts rise", "first pod deleted",
+                                   "pending pod ages", "pod added", "node removed", "cluster renamed"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void scanReadingChangedPodsListsWhatAFullScanDoes()
+    {
+        QFETCH(QString, change);
+        const QByteArray looping = R"({"containerStatuses":[{"name":"c","restartCount":4,"state":{"waiting":{"reason":"CrashLoopBackOff"}}}]})";
+        const QByteArray running = R"({"phase":"Running","containerStatuses":[{"name":"c","state":{"running":{}}}]})";
+        const QByteArray pending = R"({"phase":"Pending"})";
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        KubernetesStore store;
+        store.setBatchInterval(0);
+        auto c = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({c});
+        test::setStatus(store, c.id, ClusterConnectionStatus::connected(u"v1"_s));
+        store.mergeListing<kube::Pod>(c.id, {podAt(u"a"_s, looping), podAt(u"b"_s, running),
+                                             podAt(u"young"_s, pending, now.addSecs(-290)), podAt(u"d"_s, looping)});
+        const auto node =
+            test::object<kube::Node>(R"({"metadata":{"name":"n1"},"status":{"conditions":[{"type":"Ready","status":"False"}]}})");
+        store.mergeListing<kube::Node>(c.id, {node});
+
+        K8sPodFindingCache cache;
+        const K8sIssueScan first = kubernetesIssueScan(k8sIssueScanInput(store), now, {}, &cache);
+        QCOMPARE(findingsOf(first), findingsOf(kubernetesIssueScan(k8sIssueScanInput(store), now)));
+
+        QDateTime later = now.addSecs(1);
+        if (change == u"crash loop starts")
+            store.queueUpsert(c.id, podAt(u"b"_s, looping));
+        else if (change == u"crash loop ends")
+            store.queueUpsert(c.id, podAt(u"a"_s, running));
+        else if (change == u"restarts rise")
+            store.queueUpsert(c.id, podAt(u"d"_s, QByteArray(looping).replace("4", "5")));
+        else if (change == u"first pod deleted")
+            store.queueRemoval(c.id, K8sResource::pods, podAt(u"a"_s, looping).id());
+        else if (change == u"pending pod ages")
+            later = now.addSecs(20);
+        else if (change == u"pod added")
+            store.queueUpsert(c.id, podAt(u"e"_s, looping));
+        else if (change == u"node removed")
+            store.queueRemoval(c.id, K8sResource::nodes, node.id());
+        else if (change == u"cluster renamed") {
+            c.contextName = u"prod-eu"_s;
+            store.setClusters({c});
+        }
+        store.flushQueuedChanges();
+
+        const K8sIssueScan full = kubernetesIssueScan(k8sIssueScanInput(store), later);
+        QVERIFY(findingsOf(full) != findingsOf(first));
+        const K8sIssueScan kept = kubernetesIssueScan(k8sIssueScanInput(store), later, {}, &cache);
+        QCOMPARE(findingsOf(kept), findingsOf(full));
+        QCOMPARE(kept.nextPendingDue, full.nextPendingDue);
+    }
+
+    // Changes of a large cluster are gathered longer, but a pod coming of age is looked at
+    // within the usual interval even then.
+    void largeClusterChangesWaitLongerButAgeingDoesNot()
+    {
+        KubernetesStore store;
+        store.setBatchInterval(0);
+        KubernetesIssueList list;
+        K8sIssueFeed feed(store, list);
+        feed.setInterval(100'000);
+        const auto c = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({c});
+        test::setStatus(store, c.id, ClusterConnectionStatus::connected(u"v1"_s));
+        QList<kube::Pod> pods;
+        for (qsizetype i = 0; i < K8sIssueFeed::podsPerInterval; ++i)
+            pods << runningPod(u"p"_s + QString::number(i));
+        // Due a second from now.
+        pods << podAt(u"young"_s, R"({"phase":"Pending"})", QDateTime::currentDateTimeUtc().addSecs(-299));
+        store.mergeListing<kube::Pod>(c.id, pods);
+        feed.scanNow();
+        QTRY_VERIFY_WITH_TIMEOUT(feed.scanCount() == 1 && !feed.isScanning(), 120'000);
+        store.queueUpsert(c.id, crashLooping(u"p0"_s));
+        store.flushQueuedChanges();
+        QCOMPARE(feed.scheduledWait(), 200'000);
+        QTRY_COMPARE_WITH_TIMEOUT(feed.scheduledWait(), 100'000, 120'000);
     }
 
     // A pending pod becomes an issue by waiting, while nothing in the cluster changes: the

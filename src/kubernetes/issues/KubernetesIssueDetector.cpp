@@ -11,6 +11,8 @@
 #include <array>
 #include <numeric>
 
+#include <QSet>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -46,7 +48,8 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input, con
     return kubernetesIssueScan(input, now).issues;
 }
 
-K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now, const K8sFindingReuse &reuse)
+K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now, const K8sFindingReuse &reuse,
+                                 K8sPodFindingCache *cache)
 {
     using K = ClusterConnectionStatus::Kind;
     int scanned = 0, noState = 0, unreachable = 0, connecting = 0, loading = 0;
@@ -66,6 +69,7 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
     };
     const QList<KubernetesClusterRecord> &clusters = input.clusters;
     const bool traced = tracing();
+    QSet<QUuid> podsRead;
     for (const KubernetesClusterRecord &cluster : clusters) {
         const QString prefix = !traced ? QString()
                                        : u"cluster="_s + cluster.id.toString(QUuid::WithoutBraces).toUpper().left(8)
@@ -99,7 +103,8 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
             ++loading;
             continue;
         }
-        K8sPodIssueFindings podFindings = podIssueFindings(cluster, state, now, reuse);
+        K8sPodIssueFindings podFindings = podIssueFindings(cluster, state, now, reuse, cache);
+        podsRead.insert(cluster.id);
         keepEarliest(podFindings.nextPendingDue);
         const std::array<qsizetype, 7> counts{
             take(std::move(podFindings.crashLoop)),     take(std::move(podFindings.pending)),
@@ -111,8 +116,7 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
         if (!traced)
             continue;
         const qsizetype total = std::accumulate(counts.begin(), counts.end(), qsizetype(0));
-        const auto flagged =
-            std::count_if(pods.begin(), pods.end(), [](const kube::Pod &p) { return p.isCrashLooping(); });
+        const qsizetype flagged = podFindings.crashLoopingPods;
         const auto n = [](qsizetype count) { return QString::number(count); };
         debugLine(prefix + u" SCANNED pods="_s + n(pods.size()) + u" nodes="_s + n(state.list<kube::Node>().size())
                   + u" jobs="_s + n(state.list<kube::Job>().size()) + u" pvcs="_s
@@ -122,6 +126,8 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
                   + u" imageErr="_s + n(counts[6]) + u" total="_s + n(total));
     }
 
+    if (cache)
+        cache->clusters.removeIf([&](const auto &held) { return !podsRead.contains(held.key()); });
     const QDateTime detectedAt = QDateTime::currentDateTimeUtc();
     scan.detectedAt = detectedAt;
     QList<K8sDetectedIssue> &issues = scan.issues;

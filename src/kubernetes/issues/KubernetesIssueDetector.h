@@ -45,8 +45,10 @@ struct K8sIssueScan {
     QDateTime detectedAt; // of every issue
     std::optional<QDateTime> nextPendingDue;
 };
-// `reuse`, when given, sees each pod finding before it is kept (see K8sFindingReuse).
+// `reuse`, when given, sees each pod finding before it is kept (see K8sFindingReuse). With a
+// cache, the pods are read only where they changed since the scan that last filled it, and the
+// cache keeps only the clusters whose pods this scan read.
 K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now,
-                                 const K8sFindingReuse &reuse = {});
+                                 const K8sFindingReuse &reuse = {}, K8sPodFindingCache *cache = nullptr);
 
 } // namespace obre

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace obre {
 
@@ -204,6 +206,20 @@ QList<K8sIssueFinding> connectivityFindings(const KubernetesClusterRecord &clust
     return {};
 }
 
+struct K8sPodFindingCache::Cluster {
+    // What one pod object gave: `found.pending` holds its finding whatever its age.
+    struct Read {
+        K8sPodIssueFindings found;
+        std::optional<QDateTime> pendingSince;
+    };
+    struct Row {
+        std::shared_ptr<const kube::Pod> pod;
+        std::shared_ptr<const Read> read; // null: the pod gave nothing
+    };
+    KubernetesClusterRecord record; // the findings' texts name it
+    std::vector<Row> rows;
+};
+
 namespace {
 
 constexpr qint64 pendingPodGraceSeconds = 300;
@@ -266,7 +282,27 @@ public:
     {
     }
 
-    void read(const kube::Pod &pod)
+    void read(const kube::Pod &pod) { read(pod, found); }
+
+    // One pod's findings, for a cache that lists them again while the pod's object stays;
+    // null when the pod gives none and is not pending.
+    std::shared_ptr<const K8sPodFindingCache::Cluster::Read> remember(const kube::Pod &pod)
+    {
+        auto kept = std::make_shared<K8sPodFindingCache::Cluster::Read>();
+        read(pod, kept->found, &kept->pendingSince);
+        const K8sPodIssueFindings &f = kept->found;
+        if (!kept->pendingSince && f.crashLoop.isEmpty() && f.oomKilled.isEmpty() && f.imagePull.isEmpty()
+            && f.crashLoopingPods == 0)
+            return nullptr;
+        return kept;
+    }
+
+    K8sPodIssueFindings found;
+
+private:
+    // With `since`, a pending pod's finding is made whatever its age and its creation time put
+    // there, so that whoever keeps the finding lists it once the pod has come of age.
+    void read(const kube::Pod &pod, K8sPodIssueFindings &into, std::optional<QDateTime> *since = nullptr)
     {
         const QList<kube::ContainerStatus> &statuses = statusesOf(pod);
         bool looping = false;
@@ -275,26 +311,28 @@ public:
             looping = looping || waitingReason(s.state) == crashLoopBackOff;
             restarts = std::max(restarts, s.restartCount.value_or(0));
         }
+        into.crashLoopingPods += looping ? 1 : 0;
         if (looping && (m_rules & crashLoopRule))
-            crashLoop(pod, restarts);
+            crashLoop(pod, restarts, into);
         if (const std::optional<QDateTime> created = m_rules & pendingRule ? pendingSince(pod) : std::nullopt) {
-            if (const std::optional<QDateTime> due = pendingDue(*created, m_now))
-                keepEarliest(found.nextPendingDue, due);
-            else
-                pending(pod);
+            if (since) {
+                *since = created;
+                pending(pod, into);
+            } else if (const std::optional<QDateTime> due = pendingDue(*created, m_now)) {
+                keepEarliest(into.nextPendingDue, due);
+            } else {
+                pending(pod, into);
+            }
         }
         for (const kube::ContainerStatus &s : statuses) {
             if ((m_rules & oomRule) && oomKilled(s))
-                oom(pod, s);
+                oom(pod, s, into);
             if ((m_rules & imagePullRule) && pullingFails(s))
-                imagePull(pod, s);
+                imagePull(pod, s, into);
         }
     }
 
-    K8sPodIssueFindings found;
-
-private:
-    void crashLoop(const kube::Pod &pod, qint64 restarts)
+    void crashLoop(const kube::Pod &pod, qint64 restarts, K8sPodIssueFindings &into)
     {
         const QString &ns = namespaceOf(pod), &name = nameOf(pod);
         const QString count = QString::number(restarts);
@@ -306,10 +344,10 @@ private:
         finding.details.insert(u"Restarts"_s, count);
         shareDetails(finding);
         pointAtPod(finding, pod);
-        keep(found.crashLoop, std::move(finding));
+        keep(into.crashLoop, std::move(finding));
     }
 
-    void pending(const kube::Pod &pod)
+    void pending(const kube::Pod &pod, K8sPodIssueFindings &into)
     {
         static const QString unschedulable = u"Pod cannot be scheduled"_s;
         const QString *reason = &unschedulable;
@@ -331,7 +369,7 @@ private:
         finding.details.insert(u"Reason"_s, *reason);
         shareDetails(finding);
         pointAtPod(finding, pod);
-        keep(found.pending, std::move(finding));
+        keep(into.pending, std::move(finding));
     }
 
     // A critical finding on one container, pointing at its pod.
@@ -344,7 +382,7 @@ private:
         return finding;
     }
 
-    void oom(const kube::Pod &pod, const kube::ContainerStatus &s)
+    void oom(const kube::Pod &pod, const kube::ContainerStatus &s, K8sPodIssueFindings &into)
     {
         const QString &ns = namespaceOf(pod), &name = nameOf(pod), &container = containerOf(s);
         K8sIssueFinding finding = containerFinding(pod, s, m_oomPrefix);
@@ -352,10 +390,10 @@ private:
         finding.message = u"Container '"_s % container % u"' in pod '"_s % name % u"' ("_s % m_on.cluster.contextName
             % u'/' % ns % u") was killed due to out-of-memory."_s;
         finding.details.insert(u"Container"_s, container);
-        keep(found.oomKilled, std::move(finding));
+        keep(into.oomKilled, std::move(finding));
     }
 
-    void imagePull(const kube::Pod &pod, const kube::ContainerStatus &s)
+    void imagePull(const kube::Pod &pod, const kube::ContainerStatus &s, K8sPodIssueFindings &into)
     {
         const QString &ns = namespaceOf(pod), &name = nameOf(pod), &container = containerOf(s);
         const QString &image = s.image ? *s.image : emptyText;
@@ -364,7 +402,7 @@ private:
         finding.message = u"Container '"_s % container % u"' in '"_s % name % u"' ("_s % m_on.cluster.contextName % u'/'
             % ns % u") cannot pull image '"_s % image % u"'."_s;
         finding.details.insert(u"Image"_s, image);
-        keep(found.imagePull, std::move(finding));
+        keep(into.imagePull, std::move(finding));
     }
 
     // Equal details share one map: a namespace's pending pods mostly wait for one reason, and
@@ -414,11 +452,52 @@ K8sPodIssueFindings readPods(const KubernetesClusterRecord &cluster, const Kuber
     return std::move(read.found);
 }
 
+// As readPods with every rule, reading only the pods whose object at a row is not the one the
+// cache holds there.
+K8sPodIssueFindings readChangedPods(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
+                                    const QDateTime &now, const K8sFindingReuse *reuse, K8sPodFindingCache &cache)
+{
+    using Held = K8sPodFindingCache::Cluster;
+    std::shared_ptr<Held> &held = cache.clusters[cluster.id];
+    if (!held || !(held->record == cluster)) {
+        held = std::make_shared<Held>();
+        held->record = cluster;
+    }
+    PodRules rules(cluster, now, PodRules::allRules, reuse);
+    const K8sObjectList<kube::Pod> &pods = state.list<kube::Pod>();
+    std::vector<Held::Row> &rows = held->rows;
+    rows.resize(size_t(pods.size()));
+    K8sPodIssueFindings found;
+    for (qsizetype at = 0; at < pods.size(); ++at) {
+        Held::Row &row = rows[size_t(at)];
+        if (const kube::Pod &pod = pods.at(at); row.pod.get() != &pod) {
+            row.pod = pods.sharedAt(at);
+            row.read = rules.remember(pod);
+        }
+        if (!row.read)
+            continue;
+        const Held::Read &read = *row.read;
+        found.crashLoopingPods += read.found.crashLoopingPods;
+        found.crashLoop.append(read.found.crashLoop);
+        found.oomKilled.append(read.found.oomKilled);
+        found.imagePull.append(read.found.imagePull);
+        if (read.pendingSince) {
+            if (const std::optional<QDateTime> due = pendingDue(*read.pendingSince, now))
+                keepEarliest(found.nextPendingDue, due);
+            else
+                found.pending.append(read.found.pending);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
-                                     const QDateTime &now, const K8sFindingReuse &reuse)
+                                     const QDateTime &now, const K8sFindingReuse &reuse, K8sPodFindingCache *cache)
 {
+    if (cache)
+        return readChangedPods(cluster, state, now, &reuse, *cache);
     return readPods(cluster, state, now, PodRules::allRules, &reuse);
 }
 

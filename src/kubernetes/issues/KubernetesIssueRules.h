@@ -3,6 +3,7 @@
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace obre {
@@ -72,8 +74,22 @@ using K8sFindingReuse = std::function<void(K8sIssueFinding &finding)>;
 struct K8sPodIssueFindings {
     QList<K8sIssueFinding> crashLoop, pending, oomKilled, imagePull;
     std::optional<QDateTime> nextPendingDue;
+    qsizetype crashLoopingPods = 0; // pods with a container waiting in CrashLoopBackOff
 };
+
+// What one scan leaves the next of each cluster's pods: the findings each pod object gave, by
+// row. The store replaces an object that changes and moves one only when another is removed,
+// so the next scan reads again only the pods whose object at a row is not the one it holds;
+// the others give what they gave, a pending pod's finding once it has come of age. It holds
+// the objects it read, so none of them is freed and its address taken by another while it
+// lives. One scan at a time, on any thread.
+struct K8sPodFindingCache {
+    struct Cluster;
+    QHash<QUuid, std::shared_ptr<Cluster>> clusters;
+};
+
 K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
-                                     const QDateTime &now, const K8sFindingReuse &reuse = {});
+                                     const QDateTime &now, const K8sFindingReuse &reuse = {},
+                                     K8sPodFindingCache *cache = nullptr);
 
 } // namespace obre

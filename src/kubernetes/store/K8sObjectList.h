@@ -105,6 +105,8 @@ public:
         const auto row = rowOf(id);
         return row ? m_items[*row] : nullptr;
     }
+    // The object at that row, shared with this list.
+    std::shared_ptr<const T> sharedAt(qsizetype row) const { return m_items[row]; }
     // The objects in row order, shared with this list (no object is copied). Made anew by each
     // call, a pass over the list: for a worker, not the UI thread of a large cluster.
     QList<std::shared_ptr<const T>> shared() const

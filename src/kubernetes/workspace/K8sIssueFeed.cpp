@@ -2,6 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "kubernetes/issues/KubernetesIssueDetector.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
@@ -55,13 +56,16 @@ bool sameIssue(const K8sIssueFinding &f, const KubernetesIssueRef &held)
 
 std::function<void(K8sIssueFinding &)> heldIssueTexts(const QList<KubernetesIssueRef> &held)
 {
-    auto places = std::make_shared<QHash<QString, qsizetype>>();
-    places->reserve(held.size());
-    for (qsizetype i = 0; i < held.size(); ++i)
-        places->insert(held.at(i).id, i);
+    // Made at the first finding: a rescan whose pods mostly did not change makes few.
+    auto places = std::make_shared<std::optional<QHash<QString, qsizetype>>>();
     return [places, &held](K8sIssueFinding &f) {
-        const auto place = places->constFind(f.issueId);
-        if (place == places->cend() || !sameIssue(f, held.at(*place)))
+        if (!*places) {
+            places->emplace().reserve(held.size());
+            for (qsizetype i = 0; i < held.size(); ++i)
+                (*places)->insert(held.at(i).id, i);
+        }
+        const auto place = (*places)->constFind(f.issueId);
+        if (place == (*places)->cend() || !sameIssue(f, held.at(*place)))
             return;
         const KubernetesIssueRef &issue = held.at(*place);
         f.issueId = issue.id;
@@ -80,14 +84,14 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     : QObject(parent)
     , m_store(store)
     , m_issues(issues)
+    , m_podFindings(std::make_shared<K8sPodFindingCache>())
 {
     m_timer.setObjectName(QStringLiteral("K8sIssueFeed scan"));
     m_timer.setSingleShot(true);
-    m_timer.setInterval(defaultInterval);
     connect(&m_timer, &QTimer::timeout, this, &K8sIssueFeed::scanNow);
     m_ageing.setObjectName(QStringLiteral("K8sIssueFeed ageing"));
     m_ageing.setSingleShot(true);
-    connect(&m_ageing, &QTimer::timeout, this, &K8sIssueFeed::schedule);
+    connect(&m_ageing, &QTimer::timeout, this, [this] { scheduleWithin(m_interval); });
     connect(&m_watcher, &QFutureWatcher<Scan>::finished, this, [this] {
         if (m_watcher.future().isValid() && m_watcher.future().resultCount() > 0) {
             // Taken out of the future: the next scan's future would otherwise free what a scan
@@ -107,7 +111,7 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
         }
         if (m_again) {
             m_again = false;
-            schedule();
+            scheduleWithin(m_againWithin);
         }
     });
     connect(&store, &KubernetesStore::clusterStateChanged, this, &K8sIssueFeed::schedule);
@@ -119,14 +123,30 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     });
 }
 
+int K8sIssueFeed::intervalFor(qsizetype pods) const
+{
+    const qsizetype beyond = std::max<qsizetype>(0, pods - 1) / podsPerInterval;
+    return int(std::min<qsizetype>(m_interval * (1 + beyond), m_interval * 4));
+}
+
 void K8sIssueFeed::schedule()
 {
+    qsizetype pods = 0;
+    for (const KubernetesClusterRecord &cluster : m_store.clusters())
+        if (m_store.hasState(cluster.id))
+            pods += m_store.state(cluster.id).list<kube::Pod>().size();
+    scheduleWithin(intervalFor(pods));
+}
+
+void K8sIssueFeed::scheduleWithin(int wait)
+{
     if (m_watcher.isRunning()) {
+        m_againWithin = m_again ? std::min(m_againWithin, wait) : wait;
         m_again = true;
         return;
     }
-    if (!m_timer.isActive())
-        m_timer.start();
+    if (!m_timer.isActive() || m_timer.remainingTime() > wait)
+        m_timer.start(wait);
 }
 
 void K8sIssueFeed::scanNow()
@@ -138,11 +158,12 @@ void K8sIssueFeed::scanNow()
     }
     ++m_scans;
     auto input = std::make_shared<K8sIssueScanInput>(k8sIssueScanInput(m_store));
-    m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input), before = m_issues.issues()]() mutable {
+    m_watcher.setFuture(QtConcurrent::run(backgroundPool(), [input = std::move(input), before = m_issues.issues(),
+                                                             podFindings = m_podFindings]() mutable {
         Scan scan;
         scan.before = std::move(before);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        K8sIssueScan found = kubernetesIssueScan(*input, now, heldIssueTexts(scan.before));
+        K8sIssueScan found = kubernetesIssueScan(*input, now, heldIssueTexts(scan.before), podFindings.get());
         scan.issues.reserve(found.issues.size());
         for (K8sDetectedIssue &issue : found.issues)
             scan.issues.append(issueRef(std::move(issue)));
