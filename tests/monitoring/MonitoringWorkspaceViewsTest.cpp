@@ -1680,6 +1680,15 @@ private slots:
         QCoreApplication::sendEvent(&button, &leave);
         QTRY_COMPARE(button.hover(), 0.0);
         QCOMPARE(fill(drawn()).alpha(), qRound(255 * 0.6));
+
+        // Hidden while hovered and shown again, it starts unhovered.
+        button.show();
+        QCoreApplication::sendEvent(&button, &enter);
+        QTRY_COMPARE(button.hover(), 1.0);
+        button.hide();
+        button.show();
+        QCOMPARE(button.hover(), 0.0);
+        QCOMPARE(fill(drawn()).alpha(), qRound(255 * 0.6));
     }
 
     // The host page's check leaves no audit record (only the dashboard's does), and its fixes

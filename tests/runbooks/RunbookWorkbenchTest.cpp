@@ -1437,6 +1437,15 @@ private slots:
                                                   u"openTimeline"_s}));
         QCOMPARE(ids(u"fuzzy"_s), QStringList{u"quickOpen"_s}); // by its subtitle
         QVERIFY(ids(u"openAudit"_s).isEmpty());                   // ids are not searched
+        QVERIFY(ids(u"Ctrl+S"_s).isEmpty());                      // nor shortcut texts
+        QCOMPARE(ids(u"run"_s), (QStringList{u"runbookCreate"_s, u"runbookRun"_s, u"runbookAddStep"_s,
+                                             u"runbookLanguage"_s, u"quickOpen"_s, u"globalSearch"_s,
+                                             u"openExplorer"_s, u"toggleTargets"_s, u"togglePanel"_s,
+                                             u"openRuns"_s}));
+        // Spaces and tabs around the query go; a line break is part of it.
+        QCOMPARE(ids(u"\t step \t"_s), (QStringList{u"runbookAddStep"_s, u"runbookLanguage"_s, u"quickOpen"_s,
+                                                     u"globalSearch"_s}));
+        QVERIFY(ids(u"step\n"_s).isEmpty());
 
         Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
         bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);

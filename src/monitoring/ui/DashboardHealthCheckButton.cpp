@@ -100,6 +100,14 @@ void DashboardHealthCheckButton::leaveEvent(QEvent *event)
     animateHover(0);
 }
 
+// Shown again, it starts unhovered: a pointer that left while it was hidden sent no leave.
+void DashboardHealthCheckButton::showEvent(QShowEvent *event)
+{
+    QAbstractButton::showEvent(event);
+    m_hoverAnimation->stop();
+    m_hover = 0;
+}
+
 void DashboardHealthCheckButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
