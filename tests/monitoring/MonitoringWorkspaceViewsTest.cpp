@@ -459,6 +459,8 @@ private slots:
         QTRY_COMPARE(row->face().figures.size(), 2);
         QCOMPARE(row->face().figures[0], (HostRowFace::Figure{u"CPU"_s, u"70%"_s, u"#F59E0B"_s}));
         QCOMPARE(row->face().figures[1], (HostRowFace::Figure{u"MEM"_s, u"95%"_s, u"#F87171"_s}));
+        // The trend line is the first figure's, tinted by its state rather than the worst one.
+        QCOMPARE(row->face().sparklineTint, u"#F59E0B"_s);
         QCOMPARE(row->face().issueCount, 1);
         // A symbol is grey wherever a session's icon is drawn; the environment shows in the pill.
         QCOMPARE(row->face().icon.kind, SessionIconLook::Kind::symbol);
