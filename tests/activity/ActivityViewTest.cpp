@@ -155,6 +155,20 @@ class ActivityViewTest : public QObject {
             20000);
     }
 
+    // The row as the list's delegate paints it into an image of its own, over the list's colour.
+    static QImage paintedRow(QListView *list, EventListModel &model, int row)
+    {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), 0);
+        option.widget = list;
+        option.rect.setHeight(list->itemDelegate()->sizeHint(option, model.index(row)).height());
+        QImage drawn(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(QColor(0x19, 0x1A, 0x1B));
+        QPainter p(&drawn);
+        list->itemDelegate()->paint(&p, option, model.index(row));
+        return drawn;
+    }
+
     // The list's first event row (the day headers come before it).
     static int firstEventRow(const EventListModel &model)
     {
@@ -995,20 +1009,11 @@ private slots:
         EventListModel &model = view.model();
         const int row = firstEventRow(model);
         model.toggleSelection(row);
-        QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, list->viewport()->width(), 0);
-        option.widget = list;
-        option.rect.setHeight(list->itemDelegate()->sizeHint(option, model.index(row)).height());
-        QImage drawn(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(QColor(0x19, 0x1A, 0x1B));
-        {
-            QPainter p(&drawn);
-            list->itemDelegate()->paint(&p, option, model.index(row));
-        }
+        const QImage drawn = paintedRow(list, model, row);
         const int keyWidth = QFontMetrics(ActivityStyle::textFont(11, QFont::Medium)).horizontalAdvance(key + u':');
         QVERIFY(keyWidth > 200);
         // The details line stands above the copy buttons (24 high, 10 below, 4 + 8 above them).
-        const int bottom = option.rect.height() - 34 - 12 - 3;
+        const int bottom = drawn.height() - 34 - 12 - 3;
         const QColor box = drawn.pixelColor(16, bottom - 8); // inside the box's padding
         int ink = 0;
         for (int y = bottom - 17; y < bottom; ++y)
@@ -1079,16 +1084,7 @@ private slots:
         obre::test::saveShot(view, QStringLiteral("activity-detail-selected-1000x650"));
 
         // Painted elsewhere, the panel draws its own divider: white at 25 % over the card.
-        QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, list->viewport()->width(), 0);
-        option.widget = list;
-        option.rect.setHeight(list->itemDelegate()->sizeHint(option, model.index(row)).height());
-        QImage drawn(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(QColor(0x19, 0x1A, 0x1B));
-        {
-            QPainter p(&drawn);
-            list->itemDelegate()->paint(&p, option, model.index(row));
-        }
+        const QImage drawn = paintedRow(list, model, row);
         const QColor card = drawn.pixelColor(40, 44 + 4);
         const QColor divider = drawn.pixelColor(40, 44);
         for (const auto &[onCard, onDivider] : {std::pair{card.red(), divider.red()}, std::pair{card.green(), divider.green()},

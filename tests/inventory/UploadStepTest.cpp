@@ -26,6 +26,14 @@ using namespace obre::test;
 class UploadStepTest : public QObject {
     Q_OBJECT
 
+    static QPushButton *downloadButton(UploadStepView &step)
+    {
+        for (QPushButton *button : step.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Download Template"))
+                return button;
+        return nullptr;
+    }
+
     static void drop(ImportDropZone *zone, const QMimeData &mime)
     {
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -114,10 +122,7 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("obre_ssh_import_template.csv"));
         SSHImportState state;
         UploadStepView step(state);
-        QPushButton *download = nullptr;
-        for (QPushButton *button : step.findChildren<QPushButton *>())
-            if (button->text() == QStringLiteral("Download Template"))
-                download = button;
+        QPushButton *download = downloadButton(step);
         QVERIFY(download);
         for (const bool save : {false, true}) {
             QString offered;
@@ -153,10 +158,7 @@ private slots:
     {
         SSHImportState state;
         UploadStepView step(state);
-        QPushButton *download = nullptr;
-        for (QPushButton *button : step.findChildren<QPushButton *>())
-            if (button->text() == QStringLiteral("Download Template"))
-                download = button;
+        QPushButton *download = downloadButton(step);
         QVERIFY(download);
         QTimer answer;
         answer.setInterval(20);

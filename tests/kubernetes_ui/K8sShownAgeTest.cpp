@@ -37,6 +37,20 @@ InspHeader headerOf(K8sResource resource, const void *object)
     return K8sInspectorRegistry::builtIn().find(resource)->content(object, context).header;
 }
 
+// Shows the view and checks that its "age" text, in seconds, counts on; `age` is that text.
+void expectAgeCountsOn(QWidget &shown, int height, InspText *&age)
+{
+    shown.resize(380, height);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    age = shown.findChild<InspText *>(u"age"_s);
+    QVERIFY(age);
+    const QString first = age->text();
+    QVERIFY2(first.endsWith(u's'), qPrintable(first));
+    QTRY_VERIFY_WITH_TIMEOUT(age->text() != first, ageHang);
+    QVERIFY2(age->text().endsWith(u's'), qPrintable(age->text()));
+}
+
 } // namespace
 
 // An inspector's header shows its object's age as it reads now, not as it read when the panel
@@ -67,15 +81,10 @@ private slots:
             deployment.metadata = madeSecondsAgo(3);
             shown = std::make_unique<InspPanelHeader>(headerOf(K8sResource::deployments, &deployment), nullptr);
         }
-        shown->resize(380, 80);
-        shown->show();
-        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
-        auto *age = shown->findChild<InspText *>(u"age"_s);
-        QVERIFY(age);
-        const QString first = age->text();
-        QVERIFY2(first.endsWith(u's'), qPrintable(first));
-        QTRY_VERIFY_WITH_TIMEOUT(age->text() != first, ageHang);
-        QVERIFY2(age->text().endsWith(u's'), qPrintable(age->text()));
+        InspText *age = nullptr;
+        expectAgeCountsOn(*shown, 80, age);
+        if (QTest::currentTestFailed())
+            return;
 
         auto *ticker = age->findChild<K8sAgeTicker *>();
         QVERIFY(ticker);
@@ -113,15 +122,8 @@ private slots:
             event.lastTimestamp = QDateTime::currentDateTimeUtc().addSecs(-3).toString(Qt::ISODate);
             shown = std::make_unique<InspEventRow>(event, QDateTime::currentDateTimeUtc());
         }
-        shown->resize(380, 60);
-        shown->show();
-        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
-        auto *age = shown->findChild<InspText *>(u"age"_s);
-        QVERIFY(age);
-        const QString first = age->text();
-        QVERIFY2(first.endsWith(u's'), qPrintable(first));
-        QTRY_VERIFY_WITH_TIMEOUT(age->text() != first, ageHang);
-        QVERIFY2(age->text().endsWith(u's'), qPrintable(age->text()));
+        InspText *age = nullptr;
+        expectAgeCountsOn(*shown, 60, age);
     }
 
     // The "Created" property under the header reads "3s ago" and counts on in the same way.

@@ -129,6 +129,20 @@ kube::Pod overviewPod(const QString &uid, const QString &phase, bool crashLoopin
     return pod;
 }
 
+// The command palette as the workspace places it over a window of 1000 by 650, shown.
+struct ShownPalette {
+    QWidget host;
+    K8sCommandPalette &open;
+    ShownPalette()
+        : open(*new K8sCommandPalette(QStringList{QString(), QStringLiteral("default")}, &host))
+    {
+        host.resize(1000, 650);
+        open.move(220, 80);
+        open.resize(560, open.sizeHint().height());
+        host.show();
+    }
+};
+
 } // namespace
 
 // The overview, the command palette, the bottom drawer with its log follow and YAML panel,
@@ -1100,12 +1114,9 @@ private slots:
     // clicked, whatever was selected before, and then asks to close.
     void paletteRowsFollowThePointer()
     {
-        QWidget host;
-        host.resize(1000, 650);
-        auto &open = *new K8sCommandPalette(QStringList{QString(), QStringLiteral("default")}, &host);
-        open.move(220, 80);
-        open.resize(560, open.sizeHint().height());
-        host.show();
+        ShownPalette shown;
+        QWidget &host = shown.host;
+        K8sCommandPalette &open = shown.open;
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QListWidget *list = open.list();
         const auto rowOf = [&](int commandIndex) -> QListWidgetItem * {
@@ -1140,12 +1151,9 @@ private slots:
     // move it away, which would put the next row under the pointer, and so on to the end.
     void palettePointerSelectionKeepsTheListStill()
     {
-        QWidget host;
-        host.resize(1000, 650);
-        auto &open = *new K8sCommandPalette(QStringList{QString(), QStringLiteral("default")}, &host);
-        open.move(220, 80);
-        open.resize(560, open.sizeHint().height());
-        host.show();
+        ShownPalette shown;
+        QWidget &host = shown.host;
+        K8sCommandPalette &open = shown.open;
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QListWidget *list = open.list();
         QScrollBar *bar = list->verticalScrollBar();
