@@ -106,25 +106,6 @@ QString capitalised(const QString &text)
     return out;
 }
 
-// Four dotted decimal numbers of 0 to 255: an address a session can connect to, kept although
-// it holds no letter.
-bool isIPv4Address(const QString &text)
-{
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (QChar c : part)
-            if (c < u'0' || c > u'9')
-                return false;
-        if (part.toInt() > 255)
-            return false;
-    }
-    return true;
-}
-
 bool isMark(char32_t c)
 {
     const auto category = QChar::category(c);
@@ -205,18 +186,12 @@ HostCandidates extractHostCandidates(const QString &text)
             const bool hasLetter = std::any_of(scalars.cbegin(), scalars.cend(), [](uint c) { return isLetter(c); });
             const bool passes = length >= 2 && length <= 63 && !candidate.isEmpty()
                 && !containsNonHostCharacters(candidate) && isLetterOrNumber(first) && isLetterOrNumber(last)
-                && (hasLetter || isIPv4Address(candidate)) && !noiseWords().contains(candidate) && !noiseWords().contains(capitalised(candidate));
+                && hasLetter && !noiseWords().contains(candidate) && !noiseWords().contains(capitalised(candidate));
             if (!passes) {
                 ++result.noise;
                 continue;
             }
             passed << candidate;
-        }
-        // A line of one name and one address (a host table's row) is one host by both.
-        if (passed.size() == 2 && isIPv4Address(passed[0]) != isIPv4Address(passed[1])) {
-            const bool addressFirst = isIPv4Address(passed[0]);
-            add(passed[addressFirst ? 0 : 1], passed[addressFirst ? 1 : 0]);
-            continue;
         }
         for (const QString &candidate : std::as_const(passed))
             add(candidate, QString());

@@ -10,8 +10,7 @@ namespace obre {
 // Host names picked out of recognised screen text, with what was dropped on the way.
 struct HostCandidates {
     QStringList hosts; // reading order, as recognised, no two equal ignoring case
-    // One per host: the name a line gave beside the host's address ("web-01 10.0.0.5" is one
-    // host, 10.0.0.5, named web-01), else empty.
+    // One per host; screen text names no host apart from itself, so these stay empty.
     QStringList names;
     qsizetype repeats = 0;
     qsizetype noise = 0;

@@ -881,9 +881,9 @@ private slots:
     void walksAScreenshotIntoTheInventory()
     {
         InventoryWindow w;
-        // The table's second row: db-02.prod.example.com at 10.0.0.6.
+        // The table's second row.
         Session saved = sessionIn(QStringLiteral("db-02"), QStringLiteral("DEV"));
-        saved.host = QStringLiteral("10.0.0.6");
+        saved.host = QStringLiteral("db-02.prod.example.com");
         saved.username = QStringLiteral("ops");
         w.seed({saved});
         bool closed = false;
@@ -949,13 +949,14 @@ private slots:
         auto *detect = qobject_cast<DetectStepView *>(wizard.stepView());
         QVERIFY(detect);
         const qsizetype found = state.detectedEntries().size();
-        // Each row a host by its address, named as the table names it.
-        for (qsizetype i = 0; i < hosts.size(); ++i)
+        // Each row a host by its name; the addresses beside them are no hosts.
+        for (qsizetype i = 0; i < hosts.size(); ++i) {
             QVERIFY2(std::any_of(state.detectedEntries().cbegin(), state.detectedEntries().cend(),
-                                 [&](const EditableHostEntry &e) {
-                                     return e.name == hosts[i] && e.host == QStringLiteral("10.0.0.%1").arg(i + 5);
-                                 }),
+                                 [&](const EditableHostEntry &e) { return e.host == hosts[i]; }),
                      qPrintable(hosts[i]));
+            QVERIFY(std::none_of(state.detectedEntries().cbegin(), state.detectedEntries().cend(),
+                                 [&](const EditableHostEntry &e) { return e.host == QStringLiteral("10.0.0.%1").arg(i + 5); }));
+        }
         QCOMPARE(detect->titleText(), QStringLiteral("Detected %1 likely hosts").arg(found));
         QVERIFY(next->isEnabled());
         shot(wizard, QStringLiteral("screenshot-import-2-detected"));
@@ -1334,12 +1335,13 @@ private slots:
         QCOMPARE(state.step(), ImageImportStep::detect);
         QVERIFY(state.isProcessing());
         QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), hang);
-        // The rows that fit in the picture (51 of the 60), each one host by its name and address.
+        // The rows that fit in the picture (51 of the 60), each one host by its name.
         QStringList found;
         for (const EditableHostEntry &entry : state.detectedEntries())
-            found << entry.name + u'@' + entry.host;
+            found << entry.host;
         QVERIFY2(found.size() >= 50, qPrintable(QString::number(found.size())));
-        QVERIFY2(found.contains(QStringLiteral("queue-50.prod.example.com@10.0.4.54")), qPrintable(found.join(u' ')));
+        QVERIFY2(found.contains(QStringLiteral("queue-50.prod.example.com")), qPrintable(found.join(u' ')));
+        QVERIFY2(!found.contains(QStringLiteral("10.0.4.54")), qPrintable(found.join(u' ')));
     }
 
     // The drop zone at its full size and the explanation centred under it; its plan names the

@@ -21,16 +21,16 @@ using namespace obre::test;
 
 namespace {
 
-// The hosts found and the names read beside them.
+// The hosts found.
 QStringList recognised(const QImage &image)
 {
     const HostRecognition result = recognizeHosts(imageForRecognition(image));
-    return result.failure ? QStringList{*result.failure} : result.hosts + result.names;
+    return result.failure ? QStringList{*result.failure} : result.hosts;
 }
 
 
 // What the user typed into the terminal, the sheet and the console: names with hyphens and
-// digits, and bare addresses.
+// digits, and bare addresses, which hold no letter and are no host names.
 const QStringList screenHosts{QStringLiteral("cache-node-02"), QStringLiteral("db01"),
                               QStringLiteral("web-frontend-3"), QStringLiteral("10.20.30.40"),
                               QStringLiteral("192.168.1.15"), QStringLiteral("172.16.0.9")};
@@ -171,19 +171,15 @@ private slots:
         QTest::addColumn<int>("repeats");
         QTest::addColumn<int>("noise");
         QTest::addColumn<QStringList>("names"); // none: every host without a name
-        QTest::newRow("key=value and host:port are noise, an address is a host")
-            << "web-01 10.0.0.5 user=db01 host:22" << QStringList{"10.0.0.5"} << 0 << 2 << QStringList{"web-01"};
+        QTest::newRow("key=value, host:port and an address are noise")
+            << "web-01 10.0.0.5 user=db01 host:22" << QStringList{"web-01"} << 0 << 3 << QStringList{};
         QTest::newRow("numbers that are no address") << "10.0.0.256 1.2.3 2024 10.0.0.5.6 cache-node-02"
                                                      << QStringList{"cache-node-02"} << 0 << 4 << QStringList{};
-        QTest::newRow("a name and an address on a line are one host")
+        QTest::newRow("a name beside an address is the host")
             << "app-server-01 10.30.0.21\ndb-server-02 10.30.0.22 Running\n10.30.0.23 cache-node-02"
-            << QStringList{"10.30.0.21", "10.30.0.22", "10.30.0.23"} << 0 << 1
-            << QStringList{"app-server-01", "db-server-02", "cache-node-02"};
-        QTest::newRow("two names beside an address stay apart")
-            << "web01 web02 10.0.0.9\n10.0.0.1 10.0.0.2" << QStringList{"web01", "web02", "10.0.0.9", "10.0.0.1", "10.0.0.2"}
-            << 0 << 0 << QStringList{};
-        QTest::newRow("a named host repeated") << "db01 10.0.0.3\n10.0.0.3 db01\n10.0.0.3" << QStringList{"10.0.0.3"} << 2
-                                               << 0 << QStringList{"db01"};
+            << QStringList{"app-server-01", "db-server-02", "cache-node-02"} << 0 << 4 << QStringList{};
+        QTest::newRow("a named host repeated") << "db01 10.0.0.3\n10.0.0.3 DB01\n10.0.0.3" << QStringList{"db01"} << 1
+                                               << 3 << QStringList{};
         QTest::newRow("punctuation") << "(web01) web01. --" << QStringList{"web01"} << 0 << 2 << QStringList{};
         QTest::newRow("lengths") << "a " + QString(63, u'b') + " " + QString(64, u'c') << QStringList{QString(63, u'b')}
                                  << 0 << 2 << QStringList{};
@@ -306,6 +302,10 @@ private slots:
         QVERIFY(!shot.isNull());
         const QStringList found = recognised(shot);
         for (const QString &host : screenHosts) {
+            if (!std::any_of(host.cbegin(), host.cend(), [](QChar c) { return c.isLetter(); })) {
+                QVERIFY2(!found.contains(host), qPrintable(host + QStringLiteral(" in ") + found.join(u' ')));
+                continue;
+            }
             if (host == QStringLiteral("db01") && (QTest::currentDataTag() == QLatin1StringView("spreadsheet")
                                                    || QTest::currentDataTag() == QLatin1StringView("web console")))
                 QEXPECT_FAIL("", "tesseract's English model reads 0 and 1 next to letters in a proportional font as o and l", Continue);
@@ -313,9 +313,9 @@ private slots:
         }
     }
 
-    // A host table's rows, each a name and an address: one host per row with both, the
-    // session named after the name and connecting to the address.
-    void rowsOfNameAndAddressAreOneHostEach()
+    // A host table's rows, each a name and an address: the names are the hosts, the addresses
+    // beside them are dropped as noise.
+    void rowsOfNameAndAddressGiveTheNames()
     {
         const QStringList names{QStringLiteral("app-server-01"), QStringLiteral("db-server-02"),
                                 QStringLiteral("cache-node-02")};
@@ -326,16 +326,12 @@ private slots:
         QVERIFY(!state.ocrError());
         QStringList found;
         for (const EditableHostEntry &entry : state.detectedEntries())
-            found << entry.name + u'@' + entry.host;
+            found << entry.host;
+        for (const QString &name : names)
+            QVERIFY2(found.contains(name), qPrintable(found.join(u' ')));
         for (int i = 0; i < names.size(); ++i)
-            QVERIFY2(found.contains(names[i] + QStringLiteral("@10.0.0.%1").arg(i + 5)), qPrintable(found.join(u' ')));
-        for (const EditableHostEntry &entry : state.detectedEntries())
-            QVERIFY2(!names.contains(entry.host), qPrintable(entry.host));
-        state.buildPreviewRows({});
-        const auto row = std::find_if(state.previewRows().cbegin(), state.previewRows().cend(),
-                                      [](const ImportPreviewRow &r) { return r.host == QStringLiteral("10.0.0.6"); });
-        QVERIFY(row != state.previewRows().cend());
-        QCOMPARE(row->displayName, QStringLiteral("db-server-02"));
+            QVERIFY2(!found.contains(QStringLiteral("10.0.0.%1").arg(i + 5)), qPrintable(found.join(u' ')));
+        QVERIFY(state.noiseRemovedCount() >= names.size());
     }
 
     // A newer run replaces an older one; its result never mixes in.
