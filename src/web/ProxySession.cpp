@@ -111,16 +111,19 @@ ProxySession::~ProxySession()
         m_shared->sessions.fetch_sub(1);
 }
 
-// The session's steps are told whether the proxy's diagnostics are on or not; the switch only
-// adds the request and response details.
+// A line per request and per step is for finding a fault, not for every run: it is written
+// only while the proxy's diagnostics are on.
 void ProxySession::log(const QString &text) const
 {
+    if (!ProxyDiagnosticsLog::proxyDiagEnabled())
+        return;
     diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
 }
 
+// A session that ends on a fault says why, diagnostics on or off: such ends are rare.
 void ProxySession::fail(const QString &text) const
 {
-    log(text);
+    diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
 }
 
 qint64 ProxySession::queuedUp() const
@@ -224,10 +227,12 @@ std::optional<QByteArray> ProxySession::acceptHead(const QByteArray &headBytes)
 
     const QString method = ProxyHeaderRewrite::requestMethod(head).value_or(QStringLiteral("?"));
     m_responses.expect(method.toLatin1());
-    const QString path =
-        ProxyHeaderRewrite::pathForLog(ProxyHeaderRewrite::requestPath(head).value_or(QStringLiteral("?")));
-    log(QStringLiteral("request method=%1 path=%2 isWebSocket=%3").arg(method, path, flag(upgrade)));
+    // What the log tells of a request is worked out only while the log is written: this runs
+    // for every request a page makes.
     if (ProxyDiagnosticsLog::proxyDiagEnabled()) {
+        const QString path =
+            ProxyHeaderRewrite::pathForLog(ProxyHeaderRewrite::requestPath(head).value_or(QStringLiteral("?")));
+        log(QStringLiteral("request method=%1 path=%2 isWebSocket=%3").arg(method, path, flag(upgrade)));
         m_diagRequests.append({method, path});
         const int cookies = ProxyHeaderRewrite::cookieCount(head);
         ProxyDiagnosticsLog::proxyDiagLog(m_id, QStringLiteral("REQ %1 %2 → %3:%4 ws=%5 cookieHeader=%6 cookies=%7")
@@ -369,13 +374,12 @@ QByteArray ProxySession::towardsDownstream(const QByteArray &chunk)
             out += piece.bytes;
             break;
         case ProxyResponseStream::Kind::oversizedHead:
-            if (ProxyDiagnosticsLog::proxyDiagEnabled())
-                log(QStringLiteral("up→down response headers >1MB — forwarding without cookie rewrite"));
+            log(QStringLiteral("up→down response headers >1MB — forwarding without cookie rewrite"));
             out += piece.bytes;
             break;
         case ProxyResponseStream::Kind::head: {
             const ProxyHeaderRewrite::RewrittenHead rewritten = ProxyHeaderRewrite::rewriteResponseHead(piece.bytes);
-            if (rewritten.changedSetCookies > 0 && ProxyDiagnosticsLog::proxyDiagEnabled())
+            if (rewritten.changedSetCookies > 0)
                 log(QStringLiteral("up→down: stripped Secure from %1 Set-Cookie header(s) for loopback origin")
                         .arg(rewritten.changedSetCookies));
             if (piece.isFinal) {

@@ -682,9 +682,9 @@ private slots:
         QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
     }
 
-    // A request through the proxy tells its steps whether the proxy's diagnostics are on or not;
-    // the cookie rewrite is told only with them on.
-    void requestStepsAreToldDiagnosticsOnOrOff()
+    // A request through the proxy writes no line of its own while the proxy's diagnostics are
+    // off; with them on, each request and step is told.
+    void requestsAreQuietWithoutDiagnostics()
     {
         QMutex mutex;
         QStringList lines;
@@ -700,16 +700,10 @@ private slots:
             client.send(get("/quiet", proxy->token()));
             return client.closedByPeer() && client.body().startsWith("host=");
         };
-        const auto told = [&](QStringView start) {
-            return std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(start); });
-        };
         QVERIFY(requestOnce());
         {
             const QMutexLocker lock(&mutex);
-            QVERIFY2(told(u"request method=GET path=/quiet isWebSocket=false"), qPrintable(lines.join(u'\n')));
-            QVERIFY2(told(u"upstream ready host=127.0.0.1:"), qPrintable(lines.join(u'\n')));
-            QVERIFY2(!told(u"up→down: stripped Secure"), qPrintable(lines.join(u'\n')));
-            lines.clear();
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
         }
         ProxyDiagnosticsLog::setFilePathForTesting(QDir::temp().filePath(QStringLiteral("obre-proxy-diag-test.log")));
         ProxyDiagnosticsLog::setDefaultsSwitch(true);
