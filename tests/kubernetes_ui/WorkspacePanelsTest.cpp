@@ -547,8 +547,7 @@ private slots:
         WorkspaceFixture f;
         auto &view = f.open();
         view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
         QVERIFY(page);
         auto *table = page->findChild<QWidget *>(QStringLiteral("K8sOverviewTable"));
@@ -656,8 +655,7 @@ private slots:
         WorkspaceFixture f;
         auto &view = f.open();
         view.resize(1000, 650);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showWorkspace(view));
         auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
         QVERIFY(page);
         const QString now = QDateTime::currentDateTimeUtc().addSecs(-2).toString(Qt::ISODate);
